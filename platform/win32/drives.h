@@ -1,0 +1,41 @@
+#pragma once
+// Windows paths on a Linux file system, the way Wine maps them.
+//
+// A prefix folder (KORVANE_PREFIX, default ~/.korvane) holds drive_c, which is C:. Z: is
+// the native root. Further drives come from the prefix's dosdevices folder (an entry
+// "d:" that is a link to, or a folder standing for, the drive's native folder) or from
+// KORVANE_DRIVES ("D=/mnt/data;E=/srv/e"), which wins over dosdevices. Every component
+// resolves without case against what exists, as on Windows; a component that does not
+// exist keeps the spelling it was given.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "src/shell/ports/win32/types.h"
+
+namespace win32 {
+
+std::filesystem::path PrefixFolder();
+
+struct NativePath {
+  std::filesystem::path path;     // meaningful only when error is ERROR_SUCCESS
+  DWORD error = ERROR_SUCCESS;    // ERROR_PATH_NOT_FOUND for an unmapped drive, ERROR_NOT_READY
+                                  // for a mapped drive whose folder is missing,
+                                  // ERROR_INVALID_NAME for a name Windows cannot hold
+  bool has_wildcards = false;     // the last component holds "*" or "?"
+};
+
+// Accepts "\" and "/" as separators, drive-absolute ("C:\a"), root-relative ("\a": drive C)
+// and relative paths (from the process's current folder). Trailing dots and spaces of each
+// component are dropped, as Windows drops them.
+NativePath ToNative(std::string_view windows_path);
+
+// The Windows path of a native path: under a drive's folder, that drive; otherwise Z:.
+std::string ToWindows(const std::filesystem::path& native);
+
+// Creates what a new prefix needs: drive_c with Windows\System32, Windows\Temp, and the
+// component folder with SysUser.ini, Conf\, Temp\ and 临时标书\. Existing files are kept.
+void SetupPrefix();
+
+}  // namespace win32

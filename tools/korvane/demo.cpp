@@ -1,0 +1,38 @@
+// korvane demo [OUTPUT]: every subsystem's demo step in order, on a fresh prefix inside the
+// output folder, so that the demo never touches the user's own prefix.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "platform/win32/drives.h"
+#include "tools/korvane/command.h"
+
+namespace korvane::tool {
+namespace {
+
+int RunDemo(const Args& args) {
+  namespace fs = std::filesystem;
+  fs::path output = args.empty() ? fs::current_path() / "demo-output" : fs::path(args[0]);
+  output = fs::absolute(output);
+  fs::remove_all(output);
+  fs::create_directories(output);
+  setenv("KORVANE_PREFIX", (output / "prefix").c_str(), 1);
+  unsetenv("KORVANE_COMPONENT_DIR");
+  win32::SetupPrefix();
+  std::cout << "Korvane demo; outputs in " << output.string() << "\n";
+  DemoContext context{output, std::cout};
+  int n = 0;
+  for (const auto& step : DemoSteps()) {
+    std::cout << "\n== " << ++n << ". " << step.title << "\n";
+    step.run(context);
+  }
+  std::cout << "\ndemo finished: " << n << " step(s); outputs in " << output.string() << "\n";
+  return 0;
+}
+
+[[maybe_unused]] const bool registered = RegisterCommand({"demo", "demo [OUTPUT]   run every component on sample data", RunDemo});
+
+}  // namespace
+}  // namespace korvane::tool
