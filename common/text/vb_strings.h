@@ -14,16 +14,18 @@ namespace korvane::vb {
 enum class Compare { Binary, Text };
 
 long Len(std::string_view s);
-std::string Left(std::string_view s, long n);    // n < 0: error 5
-std::string Right(std::string_view s, long n);   // n < 0: error 5
+std::string Left(std::string_view s, long n);   // n < 0: error 5
+std::string Right(std::string_view s, long n);  // n < 0: error 5
 // Mid(s, start[, length]); start < 1 or length < 0: error 5; start past the end: "".
 std::string Mid(std::string_view s, long start);
 std::string Mid(std::string_view s, long start, long length);
 // InStr([start,] s, find): 1-based position of `find` at or after `start`, 0 when absent;
-// an empty `find` gives `start` (when start <= Len(s) + 1). start < 1: error 5.
+// an empty `find` gives `start` (when start <= Len(s) + 1); an empty `s` gives 0.
+// start < 1: error 5. Compare::Text matches without case, as EqualsNoCase does.
 long InStr(std::string_view s, std::string_view find, Compare cmp = Compare::Binary);
 long InStr(long start, std::string_view s, std::string_view find, Compare cmp = Compare::Binary);
-// InStrRev(s, find[, start = -1]): searches backwards from `start` (-1: the end).
+// InStrRev(s, find[, start = -1]): the last match lying wholly within the first `start`
+// units (-1: the whole text). start 0 or below -1: error 5.
 long InStrRev(std::string_view s, std::string_view find, long start = -1,
               Compare cmp = Compare::Binary);
 // Replace(s, find, with): every non-overlapping occurrence, left to right; empty `find`

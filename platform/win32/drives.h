@@ -4,9 +4,9 @@
 // A prefix folder (KORVANE_PREFIX, default ~/.korvane) holds drive_c, which is C:. Z: is
 // the native root. Further drives come from the prefix's dosdevices folder (an entry
 // "d:" that is a link to, or a folder standing for, the drive's native folder) or from
-// KORVANE_DRIVES ("D=/mnt/data;E=/srv/e"), which wins over dosdevices. Every component
-// resolves without case against what exists, as on Windows; a component that does not
-// exist keeps the spelling it was given.
+// KORVANE_DRIVES ("D=/mnt/data;E=/srv/e"), which wins over dosdevices; either may also
+// remap C: or Z:. Every component resolves without case against what exists, as on
+// Windows; a component that does not exist keeps the spelling it was given.
 
 #include <filesystem>
 #include <string>
@@ -19,16 +19,19 @@ namespace win32 {
 std::filesystem::path PrefixFolder();
 
 struct NativePath {
-  std::filesystem::path path;     // meaningful only when error is ERROR_SUCCESS
-  DWORD error = ERROR_SUCCESS;    // ERROR_PATH_NOT_FOUND for an unmapped drive, ERROR_NOT_READY
-                                  // for a mapped drive whose folder is missing,
-                                  // ERROR_INVALID_NAME for a name Windows cannot hold
-  bool has_wildcards = false;     // the last component holds "*" or "?"
+  std::filesystem::path path;   // meaningful when error is ERROR_SUCCESS, or has_wildcards
+  DWORD error = ERROR_SUCCESS;  // ERROR_PATH_NOT_FOUND for an unmapped drive (or a network
+                                // path), ERROR_NOT_READY for a mapped drive whose folder is
+                                // missing, ERROR_INVALID_NAME for a name Windows cannot hold
+  bool has_wildcards = false;   // the last component holds "*" or "?": error is then
+                                // ERROR_INVALID_NAME, and path is the resolved folder followed
+                                // by the pattern as given
 };
 
 // Accepts "\" and "/" as separators, drive-absolute ("C:\a"), root-relative ("\a": drive C)
-// and relative paths (from the process's current folder). Trailing dots and spaces of each
-// component are dropped, as Windows drops them.
+// and relative paths (from the process's current folder). "C:" and "C:a" start at the drive's
+// root, as there is no current folder per drive. Trailing dots and spaces of each component
+// are dropped, as Windows drops them; ".." stops at the drive's root.
 NativePath ToNative(std::string_view windows_path);
 
 // The Windows path of a native path: under a drive's folder, that drive; otherwise Z:.

@@ -25,7 +25,8 @@ inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 // sees a half-written target.
 BOOL CopyFileA(const std::string& existing, const std::string& new_name, BOOL fail_if_exists);
 // Renames or moves a file or folder; an existing target fails with ERROR_ALREADY_EXISTS.
-// A file may move to another drive; a folder may not.
+// A file may move to another drive (copied, then deleted); a folder may not
+// (ERROR_NOT_SAME_DEVICE, 17). Changing only the case of a name is a rename.
 BOOL MoveFileA(const std::string& existing, const std::string& new_name);
 // Deletes a file; a read-only file or a folder fails with ERROR_ACCESS_DENIED.
 BOOL DeleteFileA(const std::string& name);

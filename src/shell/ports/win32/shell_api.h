@@ -35,9 +35,11 @@ struct SHFILEOPSTRUCTA {
   std::string lpszProgressTitle;
 };
 
-// 0 on success, nonzero on failure (ERROR_FILE_NOT_FOUND for a missing source, or the
-// failing step's error). Without FOF_NOCONFIRMATION, replacing an existing file asks
-// through the prompts port, and No skips that file.
+// 0 on success, nonzero on failure (ERROR_FILE_NOT_FOUND for a missing source, 0x71 for a
+// copy or move onto itself, 0x76 into its own subtree, ERROR_ACCESS_DENIED for a drive root,
+// or the failing step's error). Symbolic links are copied, moved and deleted as links.
+// Without FOF_NOCONFIRMATION, replacing an existing file asks through the prompts port, and
+// No skips that file.
 int SHFileOperationA(SHFILEOPSTRUCTA& op);
 
 }  // namespace win32

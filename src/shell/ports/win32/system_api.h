@@ -24,7 +24,8 @@ std::string GetTempPathA();
 std::string GetSystemDirectoryA();
 void GetLocalTime(SYSTEMTIME& time);
 
-// The folder that holds the library's own file (App.Path), without the final "\".
+// The folder that holds the library's own file (App.Path), without the final "\" (a drive
+// root keeps it: "D:\").
 std::string ComponentFolder();
 
 }  // namespace win32

@@ -1,0 +1,18 @@
+#include "src/shell/ports/forms/common_dialog.h"
+
+#include "common/errors/automation_error.h"
+#include "src/shell/ports/prompts.h"
+
+namespace forms {
+
+void CommonDialog::ShowOpen() {
+  korvane::FileDialogRequest request{DialogTitle, Filter, FileName, InitDir};
+  std::string chosen = korvane::CurrentPrompts().ShowOpen(request);
+  if (chosen.empty()) {
+    if (CancelError) throw korvane::AutomationError(32755, "Cancel was selected.");
+    return;
+  }
+  FileName = chosen;
+}
+
+}  // namespace forms

@@ -1,0 +1,163 @@
+#include "src/shell/ports/forms/form.h"
+
+#include <algorithm>
+
+#include "platform/forms/twips.h"
+#include "platform/win32/message_loop.h"
+#include "platform/win32/window_system.h"
+#include "src/shell/ports/forms/control.h"
+
+namespace forms {
+
+using namespace win32;
+
+namespace {
+// A sizable form with a caption, as a VB form is by default.
+constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+struct Flag {
+  bool& flag;
+  explicit Flag(bool& f) : flag(f) { flag = true; }
+  ~Flag() { flag = false; }
+};
+}  // namespace
+
+Form::Form(std::string name) : name_(std::move(name)), caption_(name_) {}
+
+Form::~Form() {
+  *alive_ = false;
+  if (hwnd_) {
+    HWND hwnd = hwnd_;
+    hwnd_ = 0;
+    SetWindowProc(hwnd, {});
+    DestroyWindow(hwnd);
+  }
+}
+
+void Form::Unregister(Control* control) {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+}
+
+void Form::Load() {
+  if (hwnd_ || loading_) return;
+  Flag loading(loading_);
+  hwnd_ = CreateWindowExA(0, "Form", caption_, kFormStyle, ToPixels(left_), ToPixels(top_),
+                          ToPixels(width_), ToPixels(height_), 0, 0,
+                          [this](HWND, UINT message, WPARAM wparam, LPARAM lparam) {
+                            return OnMessage(message, wparam, lparam);
+                          });
+  SetWindowKey(hwnd_, name_);
+  std::vector<Control*> controls = controls_;
+  for (Control* control : controls) control->Create();
+  shown_since_load_ = false;
+  OnLoad();
+}
+
+void Form::Unload() {
+  if (!hwnd_ || unloading_) return;
+  {
+    Flag unloading(unloading_);
+    OnUnload();
+  }
+  if (!hwnd_) return;
+  std::vector<Control*> controls = controls_;
+  for (auto it = controls.rbegin(); it != controls.rend(); ++it) (*it)->Destroy();
+  left_ = Left();
+  top_ = Top();
+  width_ = Width();
+  height_ = Height();
+  caption_ = Caption();
+  HWND hwnd = hwnd_;
+  hwnd_ = 0;
+  SetWindowProc(hwnd, {});
+  DestroyWindow(hwnd);
+}
+
+void Form::Show(int modal) {
+  Load();
+  if (!hwnd_) return;
+  ShowWindow(hwnd_, SW_SHOW);
+  if (!shown_since_load_) {
+    shown_since_load_ = true;
+    OnResize();
+  }
+  if (modal == vbModal) {
+    std::shared_ptr<bool> alive = alive_;
+    RunMessageLoopUntil([this, alive] { return !*alive || !Loaded() || !Visible(); });
+  }
+}
+
+void Form::Hide() {
+  Load();
+  if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
+}
+
+bool Form::Visible() const {
+  return hwnd_ && (GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+HWND Form::hWnd() {
+  Load();
+  return hwnd_;
+}
+
+std::string Form::Caption() const { return hwnd_ ? WindowCaption(hwnd_) : caption_; }
+
+void Form::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  if (hwnd_) SetWindowTextA(hwnd_, caption);
+}
+
+int Form::Left() const { return hwnd_ ? ToTwips(WindowRectInParent(hwnd_).left) : left_; }
+int Form::Top() const { return hwnd_ ? ToTwips(WindowRectInParent(hwnd_).top) : top_; }
+
+int Form::Width() const {
+  if (!hwnd_) return width_;
+  RECT r = WindowRectInParent(hwnd_);
+  return ToTwips(r.right - r.left);
+}
+
+int Form::Height() const {
+  if (!hwnd_) return height_;
+  RECT r = WindowRectInParent(hwnd_);
+  return ToTwips(r.bottom - r.top);
+}
+
+void Form::Move(int left, int top, int width, int height) {
+  if (hwnd_) {
+    SetWindowPos(hwnd_, 0, ToPixels(left), ToPixels(top), ToPixels(width), ToPixels(height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+}
+
+int Form::ScaleWidth() const {
+  RECT client;
+  if (hwnd_ && GetClientRect(hwnd_, client)) return ToTwips(client.right);
+  return std::max(0, width_ - ToTwips(8));
+}
+
+int Form::ScaleHeight() const {
+  RECT client;
+  if (hwnd_ && GetClientRect(hwnd_, client)) return ToTwips(client.bottom);
+  return std::max(0, height_ - ToTwips(8 + 19));
+}
+
+LRESULT Form::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_SIZE:
+      if (!loading_) OnResize();
+      return 0;
+    case WM_CLOSE:
+      Unload();
+      return 0;
+    default:
+      return DefWindowProcA(hwnd_, message, wparam, lparam);
+  }
+}
+
+}  // namespace forms

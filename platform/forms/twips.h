@@ -1,0 +1,11 @@
+#pragma once
+// Twips and pixels, at the fixed 15 twips per pixel.
+
+#include "src/shell/ports/win32/window_api.h"
+
+namespace forms {
+
+inline int ToPixels(int twips) { return twips / win32::kTwipsPerPixel; }
+inline int ToTwips(int pixels) { return pixels * win32::kTwipsPerPixel; }
+
+}  // namespace forms

@@ -1,0 +1,189 @@
+// Scripting.FileSystemObject on the drive mapping, with the runtime's error numbers.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+#include "common/errors/automation_error.h"
+#include "platform/win32/drives.h"
+#include "platform/win32/native_files.h"
+#include "src/shell/ports/scripting.h"
+
+namespace scripting {
+namespace {
+
+namespace fs = std::filesystem;
+namespace vberr = korvane::vberr;
+using korvane::AutomationError;
+using win32::native::Kind;
+
+[[noreturn]] void Raise(long number) {
+  switch (number) {
+    case vberr::kBadFileName:
+      throw AutomationError(number, "Bad file name or number");
+    case vberr::kFileNotFound:
+      throw AutomationError(number, "File not found");
+    case vberr::kFileAlreadyExists:
+      throw AutomationError(number, "File already exists");
+    case vberr::kDeviceUnavailable:
+      throw AutomationError(number, "Device unavailable");
+    case vberr::kPermissionDenied:
+      throw AutomationError(number, "Permission denied");
+    case vberr::kPathNotFound:
+      throw AutomationError(number, "Path not found");
+    case vberr::kCannotCreateObject:
+      throw AutomationError(number, "ActiveX component can't create object");
+    default:
+      throw AutomationError(vberr::kPathFileAccessError, "Path/File access error");
+  }
+}
+
+[[noreturn]] void RaiseMapping(win32::DWORD error) {
+  switch (error) {
+    case win32::ERROR_INVALID_NAME:
+      Raise(vberr::kBadFileName);
+    case win32::ERROR_NOT_READY:
+      Raise(vberr::kDeviceUnavailable);
+    default:
+      Raise(vberr::kPathNotFound);
+  }
+}
+
+[[noreturn]] void RaiseErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      Raise(vberr::kPathNotFound);
+    case EEXIST:
+      Raise(vberr::kFileAlreadyExists);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOTEMPTY:
+      Raise(vberr::kPermissionDenied);
+    default:
+      Raise(vberr::kPathFileAccessError);
+  }
+}
+
+// What the argument names: the one entry, or the matches of a wildcard last component.
+// `missing` is raised when nothing of the wanted kind is there; a missing folder is 76.
+std::vector<fs::path> Select(const std::string& spec, bool folders, long missing) {
+  win32::NativePath native = win32::ToNative(spec);
+  std::vector<fs::path> selected;
+  if (native.has_wildcards) {
+    fs::path folder = native.path.parent_path();
+    if (!win32::native::IsFolder(folder)) Raise(vberr::kPathNotFound);
+    for (fs::path& entry : win32::native::Matches(folder, native.path.filename().string())) {
+      if ((win32::native::EntryKind(entry) == Kind::Folder) == folders) {
+        selected.push_back(std::move(entry));
+      }
+    }
+  } else {
+    if (native.error != win32::ERROR_SUCCESS) RaiseMapping(native.error);
+    Kind kind = win32::native::EntryKind(native.path);
+    if (kind == Kind::Missing && !win32::native::IsFolder(native.path.parent_path())) {
+      Raise(vberr::kPathNotFound);
+    }
+    if (kind != Kind::Missing && (kind == Kind::Folder) == folders) {
+      selected.push_back(native.path);
+    }
+  }
+  if (selected.empty()) Raise(missing);
+  return selected;
+}
+
+class RuntimeFileSystemObject final : public FileSystemObject {
+ public:
+  bool FileExists(const std::string& path) override {
+    win32::NativePath native = win32::ToNative(path);
+    if (native.error != win32::ERROR_SUCCESS) return false;
+    Kind kind = win32::native::TargetKind(native.path);
+    return kind != Kind::Missing && kind != Kind::Folder;
+  }
+
+  bool FolderExists(const std::string& path) override {
+    win32::NativePath native = win32::ToNative(path);
+    return native.error == win32::ERROR_SUCCESS && win32::native::IsFolder(native.path);
+  }
+
+  void CreateFolder(const std::string& path) override {
+    win32::NativePath native = win32::ToNative(path);
+    if (native.error != win32::ERROR_SUCCESS) RaiseMapping(native.error);
+    if (win32::native::EntryKind(native.path) != Kind::Missing) {
+      Raise(vberr::kFileAlreadyExists);
+    }
+    if (!win32::native::IsFolder(native.path.parent_path())) Raise(vberr::kPathNotFound);
+    if (::mkdir(native.path.c_str(), 0777) != 0) RaiseErrno(errno);
+  }
+
+  void DeleteFile(const std::string& spec, bool force) override {
+    std::vector<fs::path> files = Select(spec, false, vberr::kFileNotFound);
+    // Checked first, so that a refusal leaves every file in place.
+    if (!force) {
+      for (const fs::path& file : files) {
+        if (win32::native::TreeHasReadOnly(file)) Raise(vberr::kPermissionDenied);
+      }
+    }
+    for (const fs::path& file : files) {
+      if (::unlink(file.c_str()) != 0) RaiseErrno(errno);
+    }
+  }
+
+  void DeleteFolder(const std::string& spec, bool force) override {
+    std::vector<fs::path> folders = Select(spec, true, vberr::kPathNotFound);
+    for (const fs::path& folder : folders) {
+      if (win32::native::IsDriveRoot(folder)) Raise(vberr::kPermissionDenied);
+      if (!force && win32::native::TreeHasReadOnly(folder)) Raise(vberr::kPermissionDenied);
+    }
+    for (const fs::path& folder : folders) {
+      if (win32::native::RemoveTree(folder) != win32::ERROR_SUCCESS) {
+        Raise(vberr::kPermissionDenied);
+      }
+    }
+  }
+
+  std::string GetFileName(const std::string& path) override {
+    std::string_view rest = path;
+    if (rest.size() >= 2 && rest[1] == ':') rest.remove_prefix(2);
+    while (!rest.empty() && (rest.back() == '\\' || rest.back() == '/')) rest.remove_suffix(1);
+    auto sep = rest.find_last_of("\\/");
+    return std::string(sep == std::string_view::npos ? rest : rest.substr(sep + 1));
+  }
+
+  std::string GetExtensionName(const std::string& path) override {
+    std::string name = GetFileName(path);
+    auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  }
+};
+
+std::mutex factory_mutex;
+std::function<std::unique_ptr<FileSystemObject>()>& Factory() {
+  static std::function<std::unique_ptr<FileSystemObject>()> factory;
+  return factory;
+}
+
+}  // namespace
+
+std::unique_ptr<FileSystemObject> CreateFileSystemObject() {
+  std::function<std::unique_ptr<FileSystemObject>()> factory;
+  {
+    std::lock_guard lock(factory_mutex);
+    factory = Factory();
+  }
+  if (!factory) return std::make_unique<RuntimeFileSystemObject>();
+  std::unique_ptr<FileSystemObject> object = factory();
+  if (!object) Raise(vberr::kCannotCreateObject);
+  return object;
+}
+
+void SetFileSystemObjectFactory(std::function<std::unique_ptr<FileSystemObject>()> factory) {
+  std::lock_guard lock(factory_mutex);
+  Factory() = std::move(factory);
+}
+
+}  // namespace scripting

@@ -1,0 +1,16 @@
+#include "src/shell/ports/win32/types.h"
+
+namespace win32 {
+namespace {
+thread_local DWORD last_error = ERROR_SUCCESS;
+}  // namespace
+
+DWORD GetLastError() {
+  return last_error;
+}
+
+void SetLastError(DWORD code) {
+  last_error = code;
+}
+
+}  // namespace win32

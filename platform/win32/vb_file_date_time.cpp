@@ -1,0 +1,62 @@
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "common/errors/automation_error.h"
+#include "platform/win32/drives.h"
+#include "platform/win32/native_files.h"
+#include "src/shell/ports/vb_runtime.h"
+
+namespace vbrt {
+namespace {
+
+namespace vberr = korvane::vberr;
+using korvane::AutomationError;
+
+[[noreturn]] void Raise(long number) {
+  switch (number) {
+    case vberr::kBadFileName:
+      throw AutomationError(number, "Bad file name or number");
+    case vberr::kFileNotFound:
+      throw AutomationError(number, "File not found");
+    case vberr::kDeviceUnavailable:
+      throw AutomationError(number, "Device unavailable");
+    case vberr::kPathNotFound:
+      throw AutomationError(number, "Path not found");
+    default:
+      throw AutomationError(vberr::kPathFileAccessError, "Path/File access error");
+  }
+}
+
+}  // namespace
+
+std::string FileDateTime(const std::string& path) {
+  if (path.empty()) Raise(vberr::kFileNotFound);
+  win32::NativePath native = win32::ToNative(path);
+  if (native.has_wildcards || native.error == win32::ERROR_INVALID_NAME) {
+    Raise(vberr::kBadFileName);
+  }
+  if (native.error != win32::ERROR_SUCCESS) Raise(vberr::kDeviceUnavailable);
+  struct stat st;
+  if (::stat(native.path.c_str(), &st) != 0) {
+    switch (errno) {
+      case ENOENT:
+        Raise(win32::native::IsFolder(native.path.parent_path()) ? vberr::kFileNotFound
+                                                                 : vberr::kPathNotFound);
+      case ENOTDIR:
+        Raise(vberr::kPathNotFound);
+      default:
+        Raise(vberr::kPathFileAccessError);
+    }
+  }
+  struct tm local {};
+  ::localtime_r(&st.st_mtime, &local);
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+}  // namespace vbrt

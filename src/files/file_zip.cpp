@@ -1,0 +1,254 @@
+#include "src/files/file_zip.h"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/errors/automation_error.h"
+#include "common/text/field_separator.h"
+#include "common/text/vb_strings.h"
+#include "src/files/modu_api.h"
+#include "src/files/modu_file_op.h"
+#include "src/files/modu_unzip.h"
+#include "src/files/modu_zip.h"
+#include "src/shell/ports/scripting.h"
+#include "src/shell/ports/win32/file_api.h"
+#include "src/shell/ports/win32/system_api.h"
+
+namespace korvane::files {
+namespace {
+
+using text::kFieldSeparator;
+
+constexpr std::string_view kManifest = "zipInfo.ini";
+constexpr std::string_view kNamesSection = "SourceFileName";
+constexpr std::string_view kCountSection = "SourceFileCount";
+
+// The pieces of a list split at the separator, each trimmed, the empty ones left out.
+std::vector<std::string> ListedNames(std::string_view list) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = list.find(kFieldSeparator, start);
+    std::string piece =
+        vb::Trim(list.substr(start, end == std::string_view::npos ? end : end - start));
+    if (!piece.empty()) names.push_back(std::move(piece));
+    if (end == std::string_view::npos) break;
+    start = end + kFieldSeparator.size();
+  }
+  return names;
+}
+
+void RequireRoom(std::size_t count) {
+  if (count > FileZip::kMaxNames) {
+    throw AutomationError(vberr::kSubscriptOutOfRange, "Subscript out of range");
+  }
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) {
+    list += name;
+    list += kFieldSeparator;
+  }
+  return list;
+}
+
+std::string AfterLastBackslash(const std::string& path) {
+  const auto pos = path.rfind('\\');
+  return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+// The folder that names are joined to: as given, with a final "\" when it lacks one
+// (an empty folder stays the current folder).
+std::string FolderPrefix(const std::string& folder) {
+  if (folder.empty() || folder.back() == '\\') return folder;
+  return folder + "\\";
+}
+
+std::string TimeStamp() {
+  win32::SYSTEMTIME now;
+  win32::GetLocalTime(now);
+  std::string stamp;
+  for (win32::WORD part :
+       {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds}) {
+    stamp += std::to_string(part);
+  }
+  return stamp;
+}
+
+// A new folder in the temporary folder, named by the local time, ending in "\". A name
+// whose folder exists is someone else's: the clock is read again, and a clock that does
+// not move gets a counter, so that the search ends. When the folder cannot be made, the
+// name is still given (the manifest then stays unwritten).
+std::string MakeWorkFolder() {
+  constexpr int kClockTries = 1000;
+  const std::string temp = TrimNull(win32::GetTempPathA());
+  auto fso = scripting::CreateFileSystemObject();
+  for (int tries = 0;; ++tries) {
+    std::string name = temp + TimeStamp();
+    if (tries > kClockTries) name += "-" + std::to_string(tries - kClockTries);
+    if (fso->FolderExists(name)) continue;
+    try {
+      fso->CreateFolder(name);
+    } catch (const AutomationError&) {
+      if (fso->FolderExists(name)) continue;  // made by someone else meanwhile
+    }
+    return name + "\\";
+  }
+}
+
+// How many names the manifest lists: its count as a whole number, 0 when it is missing or
+// unreadable, never more than an archive can hold.
+int32_t ManifestCount(const std::string& manifest) {
+  try {
+    const int32_t count = vb::CLng(
+        vb::Val(ReadIniValue(std::string(kCountSection), std::string(kCountSection), manifest)));
+    if (count < 0) return 0;
+    return count > static_cast<int32_t>(FileZip::kMaxNames)
+               ? static_cast<int32_t>(FileZip::kMaxNames)
+               : count;
+  } catch (const AutomationError&) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+int32_t FileZip::Zipfile(std::string& sfiles, std::string& zipname, std::string& zippedfiles) {
+  const std::vector<std::string> listed = ListedNames(sfiles);
+  RequireRoom(listed.size());
+  // Every renamed source gets its own name back where it lies, whether or not the archive
+  // was written.
+  struct RestoreSources {
+    std::vector<std::pair<std::string, std::string>> renamed;  // original, escaped
+    ~RestoreSources() {
+      for (const auto& [original, escaped] : renamed) {
+        try {
+          if (MoveFileTo(escaped, original) == 0 && FileExist(original)) {
+            DelOneFile(escaped);  // the original stayed; the copy goes
+          }
+        } catch (const AutomationError&) {
+        }
+      }
+    }
+  } restore;
+  std::vector<std::string> names;
+  for (const std::string& name : listed) {
+    names.push_back(EscapeZipName(name));
+    if (names.back() != name) restore.renamed.emplace_back(name, names.back());
+  }
+  win32::DeleteFileA(zipname);
+  std::vector<std::string> entries;
+  const int32_t result = RunZip(static_cast<int32_t>(names.size()), zipname, names, entries);
+  zippedfiles = Joined(entries);
+  return result;
+}
+
+int32_t FileZip::UnzipFile(std::string& sfile, std::string& extdir, std::string& unzippedfiles) {
+  UnzipEntries entries;
+  const int32_t result = RunUnzip(sfile, extdir, entries);
+  unzippedfiles.clear();
+  const std::string folder = FolderPrefix(extdir);
+  for (const std::string& name : entries.extracted) {
+    try {
+      unzippedfiles += RestoreZipName(name, folder);
+    } catch (const AutomationError&) {
+      unzippedfiles += name;  // the rename failed: the file keeps its stored name
+    }
+    unzippedfiles += kFieldSeparator;
+  }
+  return result;
+}
+
+int32_t FileZip::ZipfileEx(std::string& sfiles, std::string& zipname, std::string& zippedfiles) {
+  const std::vector<std::string> listed = ListedNames(sfiles);
+  RequireRoom(listed.size() + 1);  // the manifest takes a slot too
+  std::string work;
+  try {
+    work = MakeWorkFolder();
+  } catch (const AutomationError&) {
+    work = TrimNull(win32::GetTempPathA()) + TimeStamp() + "\\";
+  }
+  const std::string manifest = vb::Trim(work) + std::string(kManifest);
+  for (std::size_t n = 0; n < listed.size(); ++n) {
+    WriteIniValue(std::string(kNamesSection), std::to_string(n + 1), AfterLastBackslash(listed[n]),
+                  manifest);
+  }
+  WriteIniValue(std::string(kCountSection), std::string(kCountSection),
+                std::to_string(listed.size()), manifest);
+  std::string list =
+      sfiles + std::string(kFieldSeparator) + manifest + std::string(kFieldSeparator);
+  struct RemoveWork {
+    const std::string& folder;
+    ~RemoveWork() {
+      try {
+        if (FolderExists(folder)) DeleteFolder(folder.substr(0, folder.size() - 1));
+      } catch (const AutomationError&) {
+      }
+    }
+  } remove_work{work};
+  return Zipfile(list, zipname, zippedfiles);
+}
+
+int32_t FileZip::UnzipFileEx(std::string& sfile, std::string& extdir, std::string& unzippedfiles,
+                             std::string& sourceinfo) {
+  const int32_t result = UnzipFile(sfile, extdir, unzippedfiles);
+  sourceinfo.clear();
+  // Only a manifest this archive delivered is read; an older one in the folder says
+  // nothing about this archive and is left alone.
+  bool delivered = false;
+  for (const std::string& name : ListedNames(unzippedfiles)) {
+    if (vb::EqualsNoCase(name, kManifest)) delivered = true;
+  }
+  if (!delivered) return result;
+  const std::string manifest = FolderPrefix(vb::Trim(extdir)) + std::string(kManifest);
+  const int32_t count = ManifestCount(manifest);
+  for (int32_t n = 1; n <= count; ++n) {
+    sourceinfo += vb::Trim(ReadIniValue(std::string(kNamesSection), std::to_string(n), manifest));
+    sourceinfo += kFieldSeparator;
+  }
+  win32::DeleteFileA(manifest);
+  return result;
+}
+
+int32_t FileZip::CreateZipFile(const std::string& FileList, const std::string& ZipFileName) {
+  std::string files = FileList, zipname = ZipFileName, zipped;
+  return Zipfile(files, zipname, zipped);
+}
+
+std::string FileZip::GetFilesInZip(const std::string& ZipFileName, const std::string& cls_WorkDir) {
+  std::string archive = ZipFileName, folder = cls_WorkDir, list;
+  UnzipFile(archive, folder, list);
+  if (folder.empty() || folder.back() != '\\') folder += "\\";
+  const int16_t count = CountFields(list);
+  std::string result;
+  for (int16_t i = 1; i <= count; ++i) {
+    if (i > 1) result += kFieldSeparator;
+    int16_t n = i;
+    result += folder + GetField(list, n);
+  }
+  return result;
+}
+
+std::string FileZip::EscapeZipName(const std::string& name) {
+  const std::string escaped = vb::Replace(vb::Replace(name, "[", "!!!!!"), "]", "$$$$$");
+  if (escaped == name) return name;
+  // The original goes only once its copy is there; a source that cannot be copied is
+  // archived under its own name.
+  if (!win32::CopyFileA(name, escaped, win32::FALSE)) return name;
+  if (FileExist(name)) DelOneFile(name);
+  return escaped;
+}
+
+std::string FileZip::RestoreZipName(const std::string& name, const std::string& folder) {
+  const std::string restored = vb::Replace(vb::Replace(name, "!!!!!", "["), "$$$$$", "]");
+  if (restored != name && MoveFileTo(folder + name, folder + restored) == 0 &&
+      FileExist(folder + name)) {
+    // A file of the restored name from before is replaced, as extraction replaces files.
+    ShellMoveFile(folder + name, folder + restored);
+  }
+  return restored;
+}
+
+}  // namespace korvane::files

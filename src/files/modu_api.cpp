@@ -1,0 +1,64 @@
+#include "src/files/modu_api.h"
+
+#include "src/shell/ports/win32/file_api.h"
+#include "src/shell/ports/win32/shell_api.h"
+
+namespace korvane::files {
+
+namespace {
+
+// A source list of one name: the name, its NUL, and the NUL that ends the list.
+std::string OneNameList(const std::string& name) {
+  return name + std::string(2, '\0');
+}
+
+int ShellOperation(win32::UINT func, const std::string& source, const std::string& target,
+                   win32::WORD flags) {
+  win32::SHFILEOPSTRUCTA op;
+  op.hwnd = 0;
+  op.wFunc = func;
+  op.pFrom = OneNameList(source);
+  op.pTo = target;
+  op.fFlags = flags;
+  return win32::SHFileOperationA(op);
+}
+
+// A name that would make the shell delete a drive's current folder, or nothing in
+// particular: an empty path, or a bare drive such as "C:" left after "C:\" lost its "\".
+bool NamesNoFolder(const std::string& path) {
+  return path.empty() || (path.size() == 2 && path[1] == ':');
+}
+
+}  // namespace
+
+void ShellCopyDir(const std::string& source, const std::string& target) {
+  ShellOperation(win32::FO_COPY, source, target, win32::FOF_ALLOWUNDO | win32::FOF_NOCONFIRMMKDIR);
+}
+
+void ShellMoveFile(const std::string& source, const std::string& target) {
+  ShellOperation(win32::FO_MOVE, source, target, win32::FOF_ALLOWUNDO | win32::FOF_NOCONFIRMATION);
+}
+
+int16_t DelDir(const std::string& path) {
+  std::string folder = path;
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  // Deleting a whole drive is never what a caller means; refuse instead of asking the shell.
+  if (NamesNoFolder(folder)) return static_cast<int16_t>(win32::ERROR_INVALID_PARAMETER);
+  return static_cast<int16_t>(ShellOperation(win32::FO_DELETE, folder, std::string(),
+                                             win32::FOF_SILENT | win32::FOF_NOCONFIRMATION));
+}
+
+int32_t MoveFileTo(const std::string& from, const std::string& to) {
+  return win32::MoveFileA(from, to);
+}
+
+std::string TrimNull(std::string_view text) {
+  const auto nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+}  // namespace korvane::files

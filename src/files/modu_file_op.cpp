@@ -1,0 +1,149 @@
+#include "src/files/modu_file_op.h"
+
+#include <limits>
+
+#include "common/errors/automation_error.h"
+#include "common/text/field_separator.h"
+#include "common/text/utf16.h"
+#include "src/shell/ports/scripting.h"
+#include "src/shell/ports/vb_runtime.h"
+#include "src/shell/ports/win32/file_api.h"
+
+// The separator and "\" are searched as bytes: both are whole UTF-8 sequences whose lead
+// byte can only start a character, so a byte match is a character match, and the text
+// between them is kept byte for byte. Lengths that count characters count UTF-16 units.
+
+namespace korvane::files {
+
+namespace {
+
+constexpr std::string_view kSep = text::kFieldSeparator;
+
+bool StartsWithSep(std::string_view s) {
+  return s.starts_with(kSep);
+}
+bool EndsWithSep(std::string_view s) {
+  return s.ends_with(kSep);
+}
+
+long CountSeparators(std::string_view s) {
+  long count = 0;
+  for (auto pos = s.find(kSep); pos != std::string_view::npos; pos = s.find(kSep, pos + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+bool FileExist(const std::string& path) {
+  try {
+    vbrt::FileDateTime(path);
+    return true;
+  } catch (const AutomationError& e) {
+    const long n = e.number();
+    return !(n == vberr::kFileNotFound || n == vberr::kDeviceUnavailable ||
+             n == vberr::kPathNotFound);
+  } catch (...) {
+    // Any other failure leaves the answer True: the procedure never raises.
+    return true;
+  }
+}
+
+std::string GetFilePath(std::string_view path) {
+  const auto pos = path.rfind('\\');
+  if (pos == std::string_view::npos) return {};
+  return std::string(path.substr(0, pos + 1));
+}
+
+std::string GetFileNoExt(std::string_view path) {
+  const auto pos = path.rfind('.');
+  if (pos == std::string_view::npos) return {};
+  return std::string(path.substr(0, pos));
+}
+
+std::string GetFileNameNoPathEx(const std::string& path) {
+  auto fso = scripting::CreateFileSystemObject();
+  return fso->GetFileName(path);
+}
+
+std::string GetFileExt(const std::string& path) {
+  auto fso = scripting::CreateFileSystemObject();
+  return fso->GetExtensionName(path);
+}
+
+std::string DelOneFile(const std::string& path) {
+  std::string result = path;
+  auto fso = scripting::CreateFileSystemObject();
+  if (fso->FileExists(path)) {
+    try {
+      fso->DeleteFile(path, true);
+      result.clear();
+    } catch (const AutomationError&) {
+      if (win32::DeleteFileA(path) != win32::FALSE) result.clear();
+    }
+  }
+  return result;
+}
+
+std::string MakeFolderPath(const std::string& path, bool& create) {
+  auto fso = scripting::CreateFileSystemObject();
+  std::string_view trimmed = path;
+  if (trimmed.ends_with('\\')) trimmed.remove_suffix(1);
+
+  std::string list;
+  list.reserve(trimmed.size() * 2);
+  for (char c : trimmed) {
+    if (c == '\\') {
+      list += kSep;
+    } else {
+      list += c;
+    }
+  }
+
+  const int16_t count = CountFields(list);
+  int16_t i = 1;
+  std::string current = GetField(list, i);
+  for (i = 2; i <= count; ++i) {
+    current += '\\';
+    current += GetField(list, i);
+    if (create && !fso->FolderExists(current)) fso->CreateFolder(current);
+  }
+  return current;
+}
+
+int16_t CountFields(std::string_view list) {
+  // Working copy: a trailing separator guaranteed, then the last one dropped again when the
+  // list opens with one, so that a leading and a trailing separator are ignored.
+  long count = CountSeparators(list);
+  if (!EndsWithSep(list)) ++count;
+  if (StartsWithSep(list)) --count;
+  if (count <= 0) return 1;
+  if (count > std::numeric_limits<int16_t>::max()) {
+    throw AutomationError(vberr::kOverflow, "Overflow");
+  }
+  return static_cast<int16_t>(count);
+}
+
+std::string GetField(std::string_view list, int16_t& n) {
+  if (list.find(kSep) == std::string_view::npos) return std::string(list);
+
+  std::string work;
+  if (!StartsWithSep(list)) work = kSep;
+  work += list;
+  if (text::Utf16Length(work) <= 4) return {};
+
+  if (n < 1 || n > CountFields(list)) {
+    throw AutomationError(vberr::kSubscriptOutOfRange, "Subscript out of range");
+  }
+  // Field n begins after the n-th separator and ends before the next one, or at the end.
+  std::string_view w = work;
+  std::size_t begin = 0;
+  for (int16_t seen = 0; seen < n; ++seen) {
+    begin = w.find(kSep, begin) + kSep.size();
+  }
+  const auto end = w.find(kSep, begin);
+  return std::string(w.substr(begin, end == std::string_view::npos ? w.npos : end - begin));
+}
+
+}  // namespace korvane::files

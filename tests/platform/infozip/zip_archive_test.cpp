@@ -1,0 +1,158 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/errors/automation_error.h"
+#include "common/text/codepage.h"
+#include "src/shell/ports/infozip.h"
+#include "src/shell/ports/win32/file_api.h"
+#include "tests/platform/infozip/archive_builder.h"
+#include "tests/support/temp_prefix.h"
+
+namespace {
+
+using korvane::testing::CentralDirectory;
+using korvane::testing::ReadBytes;
+using korvane::testing::ZipinfoNames;
+using ::testing::ElementsAre;
+
+constexpr std::uint16_t kUtf8Flag = 0x0800;
+
+class ZpArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override { korvane::text::SetAnsiCodePage(936); }
+  void TearDown() override { korvane::text::SetAnsiCodePage(0); }
+
+  infozip::ZPOPT Options() const {
+    infozip::ZPOPT options;
+    options.fSystem = true;
+    options.fJunkDir = true;
+    return options;
+  }
+
+  korvane::testing::TempPrefix prefix;
+};
+
+TEST_F(ZpArchiveTest, StoresBareNamesInOrderAndReadsBack) {
+  prefix.Write("C:\\one\\b.txt", "bee");
+  prefix.Write("C:\\two\\deep\\a.txt", std::string(5000, 'a'));
+  prefix.Write("C:\\two\\.hidden", "h");
+  prefix.Write("C:\\out\\keep.txt", "k");
+  auto result = infozip::ZpArchive(Options(), "C:\\out\\x.zip",
+                                   {"C:\\one\\b.txt", "c:\\TWO\\deep\\a.txt", "C:\\two\\.hidden"});
+  ASSERT_EQ(result.status, infozip::ZE_OK) << result.message;
+  EXPECT_THAT(result.added, ElementsAre("b.txt", "a.txt", ".hidden"));
+  const auto archive = prefix.Native("C:\\out\\x.zip");
+  EXPECT_THAT(ZipinfoNames(archive), ElementsAre("b.txt", "a.txt", ".hidden"));
+  EXPECT_EQ(korvane::testing::RunCommand("unzip -tq '" + archive.string() + "'").status, 0);
+
+  infozip::DCL dcl;
+  dcl.noflag = true;
+  dcl.lpszZipFN = "C:\\out\\x.zip";
+  dcl.lpszExtractDir = "C:\\back";
+  auto back = infozip::windll_unzip(dcl);
+  ASSERT_EQ(back.status, infozip::PK_OK) << back.message;
+  EXPECT_THAT(back.extracted, ElementsAre("b.txt", "a.txt", ".hidden"));
+  EXPECT_EQ(prefix.Read("C:\\back\\a.txt"), std::string(5000, 'a'));
+  EXPECT_EQ(prefix.Read("C:\\back\\b.txt"), "bee");
+}
+
+TEST_F(ZpArchiveTest, NamesGoInTheAnsiCodePageUnlessItCannotHoldThem) {
+  prefix.Write("C:\\n\\中文.txt", "gbk");
+  prefix.Write("C:\\n\\한국.txt", "not in gbk");
+  prefix.Write("C:\\n\\plain.txt", "ascii");
+  auto result = infozip::ZpArchive(Options(), "C:\\n.zip",
+                                   {"C:\\n\\中文.txt", "C:\\n\\한국.txt", "C:\\n\\plain.txt"});
+  ASSERT_EQ(result.status, infozip::ZE_OK) << result.message;
+  EXPECT_THAT(result.added, ElementsAre("中文.txt", "한국.txt", "plain.txt"));
+
+  const auto records = CentralDirectory(ReadBytes(prefix.Native("C:\\n.zip")));
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].name, "\xD6\xD0\xCE\xC4.txt");  // GBK bytes, raw
+  EXPECT_EQ(records[0].flags & kUtf8Flag, 0);
+  EXPECT_EQ(records[1].name, "한국.txt");
+  EXPECT_NE(records[1].flags & kUtf8Flag, 0);
+  EXPECT_EQ(records[2].flags & kUtf8Flag, 0);
+
+  infozip::DCL dcl;
+  dcl.noflag = true;
+  dcl.lpszZipFN = "C:\\n.zip";
+  dcl.lpszExtractDir = "C:\\m";
+  auto back = infozip::windll_unzip(dcl);
+  EXPECT_THAT(back.extracted, ElementsAre("中文.txt", "한국.txt", "plain.txt"));
+  EXPECT_EQ(prefix.Read("C:\\m\\中文.txt"), "gbk");
+  EXPECT_EQ(prefix.Read("C:\\m\\한국.txt"), "not in gbk");
+}
+
+TEST_F(ZpArchiveTest, RepeatedBareNameRefusesAndWritesNothing) {
+  prefix.Write("C:\\a\\x.txt", "1");
+  prefix.Write("C:\\b\\X.TXT", "2");
+  auto result = infozip::ZpArchive(Options(), "C:\\r.zip", {"C:\\a\\x.txt", "C:\\b\\X.TXT"});
+  EXPECT_EQ(result.status, infozip::ZE_PARMS);
+  EXPECT_NE(result.message.find("cannot repeat names in zip file"), std::string::npos);
+  EXPECT_TRUE(result.added.empty());
+  EXPECT_FALSE(prefix.Exists("C:\\r.zip"));
+
+  // One file named twice is one entry.
+  auto twice = infozip::ZpArchive(Options(), "C:\\t.zip", {"C:\\a\\x.txt", "c:\\A\\X.txt"});
+  EXPECT_EQ(twice.status, infozip::ZE_OK);
+  EXPECT_THAT(twice.added, ElementsAre("x.txt"));
+}
+
+TEST_F(ZpArchiveTest, UnmatchedNamesAreSkippedAndNoneMatchedWritesNothing) {
+  prefix.Write("C:\\a\\x.txt", "1");
+  auto some = infozip::ZpArchive(Options(), "C:\\s.zip", {"C:\\a\\nope.txt", "C:\\a\\x.txt"});
+  EXPECT_EQ(some.status, infozip::ZE_OK);
+  EXPECT_THAT(some.added, ElementsAre("x.txt"));
+
+  // An existing archive stays as it was when there is nothing to add.
+  const std::string before = prefix.Read("C:\\s.zip");
+  auto none = infozip::ZpArchive(Options(), "C:\\s.zip", {"C:\\a\\nope.txt", "C:\\a"});
+  EXPECT_EQ(none.status, infozip::ZE_NONE);
+  EXPECT_TRUE(none.added.empty());
+  EXPECT_EQ(prefix.Read("C:\\s.zip"), before);
+
+  auto fresh = infozip::ZpArchive(Options(), "C:\\new.zip", {"C:\\a\\nope.txt"});
+  EXPECT_EQ(fresh.status, infozip::ZE_NONE);
+  EXPECT_FALSE(prefix.Exists("C:\\new.zip"));
+}
+
+TEST_F(ZpArchiveTest, ExistingArchiveIsUpdatedWhole) {
+  prefix.Write("C:\\a\\x.txt", "old");
+  prefix.Write("C:\\a\\y.txt", "y");
+  ASSERT_EQ(infozip::ZpArchive(Options(), "C:\\u.zip", {"C:\\a\\x.txt"}).status, infozip::ZE_OK);
+  prefix.Write("C:\\a\\x.txt", "new");
+  auto result = infozip::ZpArchive(Options(), "C:\\u.zip", {"C:\\a\\x.txt", "C:\\a\\y.txt"});
+  EXPECT_EQ(result.status, infozip::ZE_OK);
+  EXPECT_THAT(ZipinfoNames(prefix.Native("C:\\u.zip")), ElementsAre("x.txt", "y.txt"));
+  EXPECT_EQ(
+      korvane::testing::RunCommand("unzip -p '" + prefix.Native("C:\\u.zip").string() + "' x.txt")
+          .text,
+      "new");
+
+  // A file that is no archive is not replaced.
+  prefix.Write("C:\\bad.zip", "not a zip at all");
+  auto bad = infozip::ZpArchive(Options(), "C:\\bad.zip", {"C:\\a\\x.txt"});
+  EXPECT_EQ(bad.status, infozip::ZE_FORM);
+  EXPECT_EQ(prefix.Read("C:\\bad.zip"), "not a zip at all");
+}
+
+TEST_F(ZpArchiveTest, WildcardsMatchWithoutCase) {
+  prefix.Write("C:\\w\\One.TXT", "1");
+  prefix.Write("C:\\w\\two.txt", "2");
+  prefix.Write("C:\\w\\three.doc", "3");
+  auto result = infozip::ZpArchive(Options(), "C:\\w.zip", {"C:\\w\\*.txt"});
+  EXPECT_THAT(result.added, ElementsAre("One.TXT", "two.txt"));
+}
+
+TEST_F(ZpArchiveTest, UnavailableLibraryFailsTheCall) {
+  infozip::SetLibrariesAvailable(false);
+  EXPECT_THROW(infozip::ZpArchive(Options(), "C:\\x.zip", {}), korvane::AutomationError);
+  EXPECT_THROW(infozip::windll_unzip({}), korvane::AutomationError);
+  infozip::SetLibrariesAvailable(true);
+}
+
+}  // namespace
