@@ -1,0 +1,1 @@
+select a from t where a in (select distinct top (2) b from [u v] where c='it''s') -- x

@@ -1,0 +1,1 @@
+Select * from T_PROJECT_TREE where PARENT_NOED_ID=4 and (TYPE_ID=5 or TYPE_ID=6); /* c */

@@ -1,0 +1,1 @@
+select top 1 NODE_ID from T_PROJECT_TREE where PARENT_NOED_ID=4 order by NODE_ORDER

@@ -1,0 +1,141 @@
+#include "platform/dataservice/schema.h"
+
+#include "platform/dataservice/connection.h"
+
+namespace dataservice {
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+// Column names are spelled as the library writes them (PARENT_NOED_ID included). Weights,
+// limits, marks and prices are NUMERIC, so whole numbers come back as integers and print
+// without a decimal point.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS T_PROJECT_TREE (
+  NODE_ID INTEGER PRIMARY KEY,
+  PARENT_NOED_ID INTEGER,
+  NODE_NAME TEXT,
+  LAYER_ID INTEGER,
+  PROJECT_ID INTEGER,
+  PROJECT_TYPE_ID INTEGER,
+  TYPE_ID INTEGER,
+  RESOURCE_TYPE_ID INTEGER,
+  STS TEXT,
+  BUNDLE_ID TEXT,
+  NODE_ORDER INTEGER,
+  Bookmarks_Name TEXT,
+  PAGE_NUM INTEGER,
+  NODE_PAGE_COUNT INTEGER,
+  NODE_Level_Top REAL,
+  BS_NODE_ID INTEGER,
+  PAGE_COUNT INTEGER
+);
+CREATE INDEX IF NOT EXISTS IX_PROJECT_TREE_PARENT ON T_PROJECT_TREE (PARENT_NOED_ID, NODE_ORDER);
+CREATE INDEX IF NOT EXISTS IX_PROJECT_TREE_PROJECT ON T_PROJECT_TREE (PROJECT_ID);
+
+CREATE TABLE IF NOT EXISTS TJ_PROCUREMENT_PROJECT (
+  PROJECT_ID INTEGER PRIMARY KEY,
+  PROJECT_NAME TEXT,
+  SERIAL_NUMBER TEXT,
+  BUNDLE_ID TEXT,
+  APPRAISE_MODE TEXT,
+  PROMODE_ID TEXT,
+  PROJECT_TYPE_ID INTEGER,
+  STS TEXT
+);
+
+CREATE TABLE IF NOT EXISTS T_ACCORDED_CHECK (
+  CHECK_ID INTEGER PRIMARY KEY,
+  PROJECT_ID INTEGER,
+  CONTENT TEXT,
+  STS TEXT
+);
+CREATE INDEX IF NOT EXISTS IX_ACCORDED_CHECK_PROJECT ON T_ACCORDED_CHECK (PROJECT_ID);
+
+CREATE TABLE IF NOT EXISTS T_GRADE_INGREDIENT (
+  GRADE_ITEM_ID INTEGER PRIMARY KEY,
+  PROJECT_ID INTEGER,
+  CONTENT TEXT,
+  SCALE NUMERIC,
+  REMARK TEXT,
+  STS TEXT
+);
+CREATE INDEX IF NOT EXISTS IX_GRADE_INGREDIENT_PROJECT ON T_GRADE_INGREDIENT (PROJECT_ID);
+
+CREATE TABLE IF NOT EXISTS T_GRADE_INGREDIENT_DETAIL (
+  INGREDIENT_ID INTEGER PRIMARY KEY,
+  GRADE_ITEM_ID INTEGER,
+  NAME TEXT,
+  SCALE NUMERIC,
+  GRADE_MODE_ID INTEGER,
+  REMARK TEXT
+);
+CREATE INDEX IF NOT EXISTS IX_GRADE_DETAIL_ITEM ON T_GRADE_INGREDIENT_DETAIL (GRADE_ITEM_ID);
+
+CREATE TABLE IF NOT EXISTS T_AUTO_GRADE_DETAILS (
+  AUTO_GRADE_ID INTEGER PRIMARY KEY,
+  INGREDIENT_ID INTEGER,
+  UPPER_LIMIT NUMERIC,
+  QIALEFICATION NUMERIC,
+  MARK NUMERIC,
+  UNIT TEXT
+);
+CREATE INDEX IF NOT EXISTS IX_AUTO_GRADE_INGREDIENT ON T_AUTO_GRADE_DETAILS (INGREDIENT_ID);
+
+CREATE TABLE IF NOT EXISTS TJ_OPEN_BID_DETAILS (
+  BID_DETAIL_ID INTEGER PRIMARY KEY,
+  PROJECT_ID INTEGER,
+  SUPPLIER_NAME TEXT,
+  BID_PRICE NUMERIC,
+  DELIVERY_PERIOD TEXT,
+  WARRANTY_PERIOD TEXT,
+  BID_BOND TEXT,
+  REMARK TEXT,
+  STS TEXT
+);
+CREATE INDEX IF NOT EXISTS IX_OPEN_BID_PROJECT ON TJ_OPEN_BID_DETAILS (PROJECT_ID);
+
+-- GetProjectTypeText: a project type's text for an editor mode; ORI_MODE 0 is the text
+-- for every mode without one of its own.
+CREATE TABLE IF NOT EXISTS T_PROJECT_TYPE (
+  PROJECT_TYPE_ID INTEGER NOT NULL,
+  ORI_MODE INTEGER NOT NULL DEFAULT 0,
+  TYPE_NAME TEXT,
+  PRIMARY KEY (PROJECT_TYPE_ID, ORI_MODE)
+);
+
+-- GetDetailLayout: a project type's layout number n of the bid-opening table, which names
+-- the SysUser.ini keys ColumuName<n> and ColumuHeaders<n>.
+CREATE TABLE IF NOT EXISTS T_DETAIL_LAYOUT (
+  PROJECT_TYPE_ID INTEGER NOT NULL,
+  LAYOUT_KIND INTEGER NOT NULL DEFAULT 1,
+  LAYOUT_NO INTEGER NOT NULL,
+  PRIMARY KEY (PROJECT_TYPE_ID, LAYOUT_KIND)
+);
+)sql";
+
+int UserVersion(Connection& db) {
+  Statement s = db.Prepare("PRAGMA user_version", false);
+  s.Step();
+  return static_cast<int>(std::get<std::int64_t>(s.Column(0)));
+}
+
+}  // namespace
+
+void EnsureSchema(Connection& db) {
+  if (UserVersion(db) >= kSchemaVersion) return;
+  // IMMEDIATE: two processes opening a new file at once lay the schema out once.
+  db.Exec("BEGIN IMMEDIATE");
+  try {
+    if (UserVersion(db) < kSchemaVersion) {
+      db.Exec(kSchema);
+      db.Exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
+    }
+    db.Exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+}  // namespace dataservice

@@ -1,0 +1,12 @@
+#pragma once
+// The tables of the host's project database that the library reads and writes, and the
+// two lookup tables behind GetProjectTypeText and GetDetailLayout.
+
+namespace dataservice {
+
+class Connection;
+
+// Creates the schema in a database that has none (marked by PRAGMA user_version).
+void EnsureSchema(Connection& db);
+
+}  // namespace dataservice

@@ -1,0 +1,25 @@
+#pragma once
+// .docx reading and writing for the document model. The package is read whatever the
+// file's extension. Parts the model does not know, and XML inside known parts that it does
+// not know, are kept and written back. Damaged or foreign input fails with
+// AutomationError 5792 (5408 for an encrypted package, 5174 for a missing file); nothing
+// on disk changes.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/wordengine/model.h"
+
+namespace wordengine {
+
+// Reads a package from bytes into a fresh model.
+Model ReadDocx(std::string_view bytes);
+Model ReadDocxFile(const std::filesystem::path& path);
+
+// The package bytes of a model.
+std::string WriteDocx(const Model& model);
+// Writes beside the target and renames over it, so that a failure never leaves a torn file.
+void WriteDocxFile(const Model& model, const std::filesystem::path& path);
+
+}  // namespace wordengine

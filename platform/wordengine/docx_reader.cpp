@@ -1,0 +1,681 @@
+// Reading a .docx package into the model.
+
+#include <zip.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "common/text/utf16.h"
+#include "platform/wordengine/docx.h"
+#include "platform/wordengine/docx_xml.h"
+#include "src/shell/ports/word/errors.h"
+
+namespace wordengine {
+namespace {
+
+using korvane::AutomationError;
+namespace err = korvane::word::err;
+using xml::IsW;
+
+constexpr std::size_t kMaxPartSize = std::size_t{256} << 20;
+constexpr std::size_t kMaxPackageSize = std::size_t{1} << 30;
+
+[[noreturn]] void Corrupt(const std::string& why) {
+  throw AutomationError(err::kFileCorrupt, "Word was unable to read this document. It may be corrupt. (" + why + ")");
+}
+
+std::map<std::string, std::string> ReadZip(std::string_view bytes) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  if (!src) Corrupt("package");
+  zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &error);
+  if (!za) {
+    zip_source_free(src);
+    zip_error_fini(&error);
+    Corrupt("not a zip package");
+  }
+  std::map<std::string, std::string> parts;
+  std::size_t total = 0;
+  zip_int64_t n = zip_get_num_entries(za, 0);
+  try {
+    for (zip_int64_t i = 0; i < n; ++i) {
+      const char* name = zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+      if (!name) Corrupt("entry name");
+      std::string part = name;
+      if (!part.empty() && part.back() == '/') continue;
+      zip_file_t* zf = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+      if (!zf) Corrupt("entry " + part);
+      std::string data;
+      char buf[65536];
+      zip_int64_t got;
+      while ((got = zip_fread(zf, buf, sizeof buf)) > 0) {
+        data.append(buf, static_cast<std::size_t>(got));
+        total += static_cast<std::size_t>(got);
+        if (data.size() > kMaxPartSize || total > kMaxPackageSize) {
+          zip_fclose(zf);
+          Corrupt("part too large");
+        }
+      }
+      bool failed = got < 0;
+      zip_fclose(zf);
+      if (failed) Corrupt("entry " + part + " is damaged");
+      parts[part] = std::move(data);
+    }
+  } catch (...) {
+    zip_discard(za);
+    throw;
+  }
+  zip_discard(za);
+  zip_error_fini(&error);
+  return parts;
+}
+
+std::string Folder(const std::string& part) {
+  auto slash = part.rfind('/');
+  return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
+std::string RelsOf(const std::string& part) {
+  return Folder(part) + "_rels/" + part.substr(Folder(part).size()) + ".rels";
+}
+
+std::string Resolve(const std::string& base_folder, std::string target) {
+  if (!target.empty() && target[0] == '/') return target.substr(1);
+  std::string path = base_folder + target;
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    auto end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    std::string seg = path.substr(pos, end - pos);
+    if (seg == "..") {
+      if (!out.empty()) out.pop_back();
+    } else if (!seg.empty() && seg != ".") {
+      out.push_back(seg);
+    }
+    pos = end + 1;
+  }
+  std::string r;
+  for (auto& s : out) r += (r.empty() ? "" : "/") + s;
+  return r;
+}
+
+// Relationship type suffix -> target part.
+std::map<std::string, std::string> Relationships(const std::map<std::string, std::string>& parts,
+                                                 const std::string& source_part) {
+  std::map<std::string, std::string> out;
+  std::string rels = source_part.empty() ? "_rels/.rels" : RelsOf(source_part);
+  auto it = parts.find(rels);
+  if (it == parts.end()) return out;
+  xml::Doc d(it->second);
+  for (xmlNodePtr n = d.root()->children; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    std::string type = xml::Attr(n, "Type"), target = xml::Attr(n, "Target");
+    if (xml::Attr(n, "TargetMode") == "External") continue;
+    auto slash = type.rfind('/');
+    out[type.substr(slash == std::string::npos ? 0 : slash + 1)] =
+        Resolve(source_part.empty() ? "" : Folder(source_part), target);
+  }
+  return out;
+}
+
+std::optional<bool> OnOff(xmlNodePtr n) {
+  std::string v = xml::Attr(n, "val");
+  return !(v == "0" || v == "false" || v == "off");
+}
+
+double Twips(const std::string& v, double fallback) {
+  if (v.empty()) return fallback;
+  char* end = nullptr;
+  double d = std::strtod(v.c_str(), &end);
+  if (end == v.c_str()) return fallback;
+  return d / 20.0;
+}
+
+long ColorFromHex(const std::string& hex) {
+  if (hex == "auto" || hex.size() != 6) return -16777216;
+  unsigned long rgb = std::strtoul(hex.c_str(), nullptr, 16);
+  unsigned long r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  return static_cast<long>((b << 16) | (g << 8) | r);
+}
+
+int AlignmentFrom(const std::string& v) {
+  if (v == "center") return 1;
+  if (v == "right" || v == "end") return 2;
+  if (v == "both") return 3;
+  if (v == "distribute") return 4;
+  return 0;
+}
+
+void ReadRunProps(xmlNodePtr rpr, CharFormat& f) {
+  for (xmlNodePtr c = rpr ? rpr->children : nullptr; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    if (IsW(c, "rStyle")) {
+      f.char_style = xml::Attr(c, "val");
+    } else if (IsW(c, "rFonts") && !xml::HasAttr(c, "asciiTheme") &&
+               !xml::HasAttr(c, "eastAsiaTheme") && !xml::HasAttr(c, "hAnsiTheme") &&
+               !xml::HasAttr(c, "cs")) {
+      if (xml::HasAttr(c, "ascii")) f.ascii = xml::Attr(c, "ascii");
+      if (xml::HasAttr(c, "hAnsi")) f.hansi = xml::Attr(c, "hAnsi");
+      if (xml::HasAttr(c, "eastAsia")) f.east_asia = xml::Attr(c, "eastAsia");
+    } else if (IsW(c, "b")) {
+      f.bold = OnOff(c);
+    } else if (IsW(c, "i")) {
+      f.italic = OnOff(c);
+    } else if (IsW(c, "color") && !xml::HasAttr(c, "themeColor")) {
+      f.color = ColorFromHex(xml::Attr(c, "val"));
+    } else if (IsW(c, "sz")) {
+      f.size = static_cast<float>(std::atof(xml::Attr(c, "val").c_str()) / 2.0);
+    } else if (IsW(c, "szCs")) {
+      // Written again from sz.
+      if (!f.size) xml::AppendExtra(f.extra, xml::Props::kRun, c);
+    } else {
+      xml::AppendExtra(f.extra, xml::Props::kRun, c);
+    }
+  }
+}
+
+SectionSetup ReadSection(xmlNodePtr s) {
+  SectionSetup out;
+  for (xmlNodePtr c = s->children; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    if (IsW(c, "pgSz") && !xml::HasAttr(c, "orient") && !xml::HasAttr(c, "code")) {
+      out.page_width = Twips(xml::Attr(c, "w"), out.page_width);
+      out.page_height = Twips(xml::Attr(c, "h"), out.page_height);
+    } else if (IsW(c, "pgMar")) {
+      out.top = Twips(xml::Attr(c, "top"), out.top);
+      out.bottom = Twips(xml::Attr(c, "bottom"), out.bottom);
+      out.left = Twips(xml::Attr(c, "left"), out.left);
+      out.right = Twips(xml::Attr(c, "right"), out.right);
+      out.header = Twips(xml::Attr(c, "header"), out.header);
+      out.footer = Twips(xml::Attr(c, "footer"), out.footer);
+    } else {
+      xml::AppendExtra(out.extra, xml::Props::kSection, c);
+    }
+  }
+  return out;
+}
+
+class BodyReader {
+ public:
+  explicit BodyReader(Model& m) : m_(m) {}
+
+  void Block(xmlNodePtr parent, bool in_cell) {
+    for (xmlNodePtr n = parent->children; n; n = n->next) {
+      if (n->type != XML_ELEMENT_NODE) continue;
+      if (IsW(n, "p")) {
+        Paragraph(n, in_cell);
+      } else if (IsW(n, "tbl")) {
+        if (in_cell) {
+          FlattenTable(n);
+        } else {
+          Table(n);
+        }
+      } else if (IsW(n, "bookmarkStart") || IsW(n, "bookmarkEnd")) {
+        Mark(n);
+      } else if (IsW(n, "sdt")) {
+        for (xmlNodePtr c = n->children; c; c = c->next)
+          if (IsW(c, "sdtContent")) Block(c, in_cell);
+      } else if (IsW(n, "customXml") || IsW(n, "ins") || IsW(n, "smartTag")) {
+        Block(n, in_cell);
+      } else if (IsW(n, "sectPr")) {
+        if (!in_cell) m_.final_section = ReadSection(n);
+      } else if (!in_cell && !IsW(n, "proofErr") && !IsW(n, "tcPr")) {
+        m_.keep.body_extra += xml::Serialize(n);
+      }
+    }
+  }
+
+  void Finish() {
+    for (auto& [id, b] : open_) {
+      b.end = m_.Length();
+      m_.bookmarks.push_back(b);
+    }
+    open_.clear();
+  }
+
+ private:
+  Pos pos() const { return static_cast<Pos>(m_.text.size()); }
+
+  void Mark(xmlNodePtr n) {
+    std::string id = xml::Attr(n, "id");
+    if (IsW(n, "bookmarkStart")) {
+      std::string name = xml::Attr(n, "name");
+      if (name.empty() || xml::HasAttr(n, "colFirst")) {
+        if (name.empty()) return;
+      }
+      open_[id] = Bookmark{name, pos(), pos()};
+    } else {
+      auto it = open_.find(id);
+      if (it == open_.end()) return;
+      it->second.end = pos();
+      if (!m_.FindBookmark(it->second.name)) m_.bookmarks.push_back(it->second);
+      open_.erase(it);
+    }
+  }
+
+  void Push(char16_t c, Kind kind, std::uint32_t run, std::uint32_t aux = 0) {
+    m_.text.push_back(c);
+    CharAttr a;
+    a.run = run;
+    a.kind = kind;
+    a.aux = aux;
+    a.in_cell = in_cell_;
+    m_.attrs.push_back(a);
+  }
+
+  void Object(xmlNodePtr n, std::uint32_t run, char16_t c = kObject) {
+    Push(c, Kind::kObject, run, m_.pools.objects.Intern({xml::Serialize(n)}));
+  }
+
+  void Text(const std::string& utf8, std::uint32_t run) {
+    for (char16_t c : korvane::text::Utf8ToUtf16(utf8)) {
+      if (c == u'\r' || c == u'\n') c = u' ';
+      if (c < 0x20 && c != u'\t') continue;
+      Push(c, Kind::kText, run);
+    }
+  }
+
+  void Run(xmlNodePtr r, int link) {
+    CharFormat f;
+    for (xmlNodePtr c = r->children; c; c = c->next)
+      if (IsW(c, "rPr")) ReadRunProps(c, f);
+    f.link = link;
+    std::uint32_t run = m_.pools.runs.Intern(f);
+    for (xmlNodePtr c = r->children; c; c = c->next) {
+      if (c->type != XML_ELEMENT_NODE || IsW(c, "rPr")) continue;
+      if (IsW(c, "t") || IsW(c, "instrText")) {
+        xmlChar* v = xmlNodeGetContent(c);
+        Text(v ? reinterpret_cast<const char*>(v) : "", run);
+        if (v) xmlFree(v);
+      } else if (IsW(c, "tab")) {
+        Push(kTab, Kind::kText, run);
+      } else if (IsW(c, "br")) {
+        std::string t = xml::Attr(c, "type");
+        if (t == "page") {
+          Push(kPageBreak, Kind::kText, run);
+        } else if (t == "column") {
+          Push(kColumnBreak, Kind::kText, run);
+        } else if (xml::HasAttr(c, "clear")) {
+          Object(c, run);
+        } else {
+          Push(kLineBreak, Kind::kText, run);
+        }
+      } else if (IsW(c, "cr")) {
+        Push(kLineBreak, Kind::kText, run);
+      } else if (IsW(c, "noBreakHyphen")) {
+        Push(kNoBreakHyphen, Kind::kText, run);
+      } else if (IsW(c, "softHyphen")) {
+        Push(kOptionalHyphen, Kind::kText, run);
+      } else if (IsW(c, "fldChar")) {
+        std::string t = xml::Attr(c, "fldCharType");
+        char16_t ch = t == "begin" ? kFieldBegin : t == "separate" ? kFieldSeparator : kFieldEnd;
+        Object(c, run, ch);
+      } else if (IsW(c, "lastRenderedPageBreak")) {
+        // Word's layout hint; Word writes it again.
+      } else {
+        Object(c, run);
+      }
+    }
+  }
+
+  void Inline(xmlNodePtr parent, int link) {
+    for (xmlNodePtr n = parent->children; n; n = n->next) {
+      if (n->type != XML_ELEMENT_NODE || IsW(n, "pPr")) continue;
+      if (IsW(n, "r")) {
+        Run(n, link);
+      } else if (IsW(n, "bookmarkStart") || IsW(n, "bookmarkEnd")) {
+        Mark(n);
+      } else if (IsW(n, "hyperlink")) {
+        m_.links.push_back(xml::OtherAttrText(n));
+        Inline(n, static_cast<int>(m_.links.size() - 1));
+      } else if (IsW(n, "fldSimple")) {
+        CharFormat f;
+        f.link = link;
+        std::uint32_t run = m_.pools.runs.Intern(f);
+        Push(kFieldBegin, Kind::kObject, run,
+             m_.pools.objects.Intern({"<w:fldChar w:fldCharType=\"begin\"/>"}));
+        Text(" " + xml::Attr(n, "instr") + " ", run);
+        Push(kFieldSeparator, Kind::kObject, run,
+             m_.pools.objects.Intern({"<w:fldChar w:fldCharType=\"separate\"/>"}));
+        Inline(n, link);
+        Push(kFieldEnd, Kind::kObject, run,
+             m_.pools.objects.Intern({"<w:fldChar w:fldCharType=\"end\"/>"}));
+      } else if (IsW(n, "ins") || IsW(n, "smartTag") || IsW(n, "customXml") || IsW(n, "dir") ||
+                 IsW(n, "bdo") || IsW(n, "moveTo")) {
+        Inline(n, link);
+      } else if (IsW(n, "sdt")) {
+        for (xmlNodePtr c = n->children; c; c = c->next)
+          if (IsW(c, "sdtContent")) Inline(c, link);
+      } else if (IsW(n, "proofErr") || IsW(n, "permStart") || IsW(n, "permEnd")) {
+      } else {
+        Object(n, 0);
+      }
+    }
+  }
+
+  void Paragraph(xmlNodePtr p, bool in_cell) {
+    in_cell_ = in_cell;
+    ParaFormat pf;
+    CharFormat mark_run;
+    for (xmlNodePtr c = p->children; c; c = c->next) {
+      if (!IsW(c, "pPr")) continue;
+      for (xmlNodePtr k = c->children; k; k = k->next) {
+        if (k->type != XML_ELEMENT_NODE) continue;
+        if (IsW(k, "pStyle")) {
+          pf.style_id = xml::Attr(k, "val");
+        } else if (IsW(k, "jc")) {
+          pf.alignment = AlignmentFrom(xml::Attr(k, "val"));
+        } else if (IsW(k, "numPr")) {
+          for (xmlNodePtr q = k->children; q; q = q->next) {
+            if (IsW(q, "ilvl")) pf.ilvl = std::atoi(xml::Attr(q, "val").c_str());
+            if (IsW(q, "numId")) pf.num_id = std::atoi(xml::Attr(q, "val").c_str());
+          }
+        } else if (IsW(k, "rPr")) {
+          ReadRunProps(k, mark_run);
+        } else if (IsW(k, "sectPr")) {
+          if (!in_cell) pf.section = ReadSection(k);
+        } else {
+          xml::AppendExtra(pf.extra, xml::Props::kParagraph, k);
+        }
+      }
+    }
+    Inline(p, -1);
+    Push(kParagraphMark, Kind::kParagraphMark, m_.pools.runs.Intern(mark_run));
+    m_.attrs.back().para = m_.pools.paras.Intern(pf);
+  }
+
+  void Table(xmlNodePtr tbl) {
+    std::string tbl_pr;
+    std::vector<double> grid;
+    for (xmlNodePtr c = tbl->children; c; c = c->next) {
+      if (IsW(c, "tblPr")) tbl_pr = xml::Serialize(c);
+      if (IsW(c, "tblGrid"))
+        for (xmlNodePtr g = c->children; g; g = g->next)
+          if (IsW(g, "gridCol")) grid.push_back(Twips(xml::Attr(g, "w"), 0));
+    }
+    std::vector<xmlNodePtr> rows;
+    Collect(tbl, "tr", rows);
+    bool any = false;
+    for (xmlNodePtr tr : rows) {
+      std::string tr_pr;
+      for (xmlNodePtr c = tr->children; c; c = c->next)
+        if (IsW(c, "trPr")) tr_pr = xml::Serialize(c);
+      std::size_t grid_index = 0;
+      bool row_has_cell = false;
+      for (xmlNodePtr c = tr->children; c; c = c->next) {
+        if (IsW(c, "bookmarkStart") || IsW(c, "bookmarkEnd")) {
+          Mark(c);
+          continue;
+        }
+        std::vector<xmlNodePtr> cells;
+        if (IsW(c, "tc")) cells.push_back(c);
+        else if (IsW(c, "sdt") || IsW(c, "customXml")) Collect(c, "tc", cells);
+        for (xmlNodePtr tc : cells) {
+          Cell(tc, grid, grid_index);
+          row_has_cell = true;
+        }
+      }
+      if (!row_has_cell) continue;
+      in_cell_ = false;
+      Push(kCellMark, Kind::kRowMark, 0, m_.pools.rows.Intern({tbl_pr, tr_pr}));
+      any = true;
+    }
+    (void)any;
+    in_cell_ = false;
+  }
+
+  // Finds elements by local name below wrappers (sdt, customXml) without entering tables.
+  static void Collect(xmlNodePtr parent, const char* local, std::vector<xmlNodePtr>& out) {
+    for (xmlNodePtr n = parent->children; n; n = n->next) {
+      if (IsW(n, local)) out.push_back(n);
+      else if (IsW(n, "sdt") || IsW(n, "sdtContent") || IsW(n, "customXml")) Collect(n, local, out);
+    }
+  }
+
+  void Cell(xmlNodePtr tc, const std::vector<double>& grid, std::size_t& grid_index) {
+    CellFormat cf;
+    long span = 1;
+    std::optional<double> width;
+    for (xmlNodePtr c = tc->children; c; c = c->next) {
+      if (!IsW(c, "tcPr")) continue;
+      for (xmlNodePtr k = c->children; k; k = k->next) {
+        if (k->type != XML_ELEMENT_NODE) continue;
+        if (IsW(k, "tcW")) {
+          std::string type = xml::Attr(k, "type");
+          if (type.empty() || type == "dxa") width = Twips(xml::Attr(k, "w"), 0);
+          if (!width || *width <= 0) width.reset();
+        } else if (IsW(k, "gridSpan")) {
+          span = std::max(1L, std::atol(xml::Attr(k, "val").c_str()));
+          if (span > 63) span = 63;
+        } else if (IsW(k, "vMerge")) {
+          cf.vmerge = xml::Attr(k, "val") == "restart" ? VMerge::kRestart : VMerge::kContinue;
+        } else {
+          xml::AppendExtra(cf.extra, xml::Props::kCell, k);
+        }
+      }
+    }
+    double from_grid = 0;
+    for (long s = 0; s < span && grid_index < grid.size(); ++s) from_grid += grid[grid_index++];
+    cf.width = width.value_or(from_grid > 0 ? from_grid : 72.0);
+    Pos before = pos();
+    Block(tc, true);
+    in_cell_ = true;
+    // The cell's last paragraph mark is its end mark.
+    if (pos() > before && m_.attrs.back().kind == Kind::kParagraphMark && m_.attrs.back().in_cell) {
+      m_.text.back() = kCellMark;
+      m_.attrs.back().kind = Kind::kCellMark;
+      m_.attrs.back().aux = m_.pools.cells.Intern(cf);
+    } else {
+      ParaFormat pf;
+      Push(kCellMark, Kind::kCellMark, 0, m_.pools.cells.Intern(cf));
+      m_.attrs.back().para = m_.pools.paras.Intern(pf);
+    }
+  }
+
+  // A table inside a cell: its cells' paragraphs join the outer cell.
+  void FlattenTable(xmlNodePtr tbl) {
+    std::vector<xmlNodePtr> rows, cells;
+    Collect(tbl, "tr", rows);
+    for (xmlNodePtr tr : rows) Collect(tr, "tc", cells);
+    for (xmlNodePtr tc : cells) Block(tc, true);
+  }
+
+  Model& m_;
+  bool in_cell_ = false;
+  std::map<std::string, Bookmark> open_;
+};
+
+void ReadStyles(Model& m, const std::string& bytes) {
+  xml::Doc d(bytes);
+  xmlNodePtr root = d.root();
+  if (!IsW(root, "styles")) Corrupt("styles");
+  m.keep.styles_namespaces = xml::NamespaceText(root) + xml::OtherAttrText(root);
+  std::vector<StyleDef> styles;
+  for (xmlNodePtr n = root->children; n; n = n->next) {
+    if (IsW(n, "docDefaults")) {
+      m.keep.doc_defaults = xml::Serialize(n);
+      for (xmlNodePtr a = n->children; a; a = a->next)
+        if (IsW(a, "rPrDefault"))
+          for (xmlNodePtr b = a->children; b; b = b->next)
+            if (IsW(b, "rPr")) {
+              CharFormat f;
+              ReadRunProps(b, f);
+              if (f.size) m.defaults.size = f.size;
+              if (f.ascii) m.defaults.ascii = f.ascii;
+              if (f.hansi) m.defaults.hansi = f.hansi;
+              if (f.east_asia) m.defaults.east_asia = f.east_asia;
+            }
+      continue;
+    }
+    if (IsW(n, "latentStyles")) {
+      m.keep.latent_styles = xml::Serialize(n);
+      continue;
+    }
+    if (!IsW(n, "style")) continue;
+    StyleDef s;
+    s.id = xml::Attr(n, "styleId");
+    std::string type = xml::Attr(n, "type");
+    s.type = type == "character" ? StyleType::kCharacter
+             : type == "table"   ? StyleType::kTable
+             : type == "numbering" ? StyleType::kNumbering
+                                   : StyleType::kParagraph;
+    std::string def = xml::Attr(n, "default");
+    s.is_default = def == "1" || def == "true" || def == "on";
+    for (xmlAttrPtr a = n->properties; a; a = a->next) {
+      std::string an = reinterpret_cast<const char*>(a->name);
+      if (an == "styleId" || an == "type" || an == "default") continue;
+      xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
+      s.attrs_extra += " " + std::string(a->ns && a->ns->prefix ? reinterpret_cast<const char*>(a->ns->prefix) + std::string(":") : "") + an + "=\"" + xml::Escape(v ? reinterpret_cast<const char*>(v) : "") + "\"";
+      if (v) xmlFree(v);
+    }
+    for (xmlNodePtr c = n->children; c; c = c->next) {
+      if (c->type != XML_ELEMENT_NODE) continue;
+      if (IsW(c, "name")) {
+        s.name = LocalStyleName(xml::Attr(c, "val"));
+      } else if (IsW(c, "aliases")) {
+        std::string v = xml::Attr(c, "val");
+        std::size_t pos = 0;
+        while (pos <= v.size()) {
+          auto end = v.find(',', pos);
+          if (end == std::string::npos) end = v.size();
+          if (end > pos) s.aliases.push_back(v.substr(pos, end - pos));
+          pos = end + 1;
+        }
+      } else if (IsW(c, "basedOn")) {
+        s.based_on = xml::Attr(c, "val");
+      } else if (IsW(c, "next")) {
+        s.next = xml::Attr(c, "val");
+      } else if (IsW(c, "pPr")) {
+        for (xmlNodePtr k = c->children; k; k = k->next) {
+          if (k->type != XML_ELEMENT_NODE) continue;
+          if (IsW(k, "jc")) {
+            s.alignment = AlignmentFrom(xml::Attr(k, "val"));
+          } else if (IsW(k, "outlineLvl")) {
+            s.outline_level = std::atoi(xml::Attr(k, "val").c_str());
+          } else if (IsW(k, "numPr")) {
+            for (xmlNodePtr q = k->children; q; q = q->next) {
+              if (IsW(q, "ilvl")) s.ilvl = std::atoi(xml::Attr(q, "val").c_str());
+              if (IsW(q, "numId")) s.num_id = std::atoi(xml::Attr(q, "val").c_str());
+            }
+          } else {
+            xml::AppendExtra(s.ppr_extra, xml::Props::kParagraph, k);
+          }
+        }
+      } else if (IsW(c, "rPr")) {
+        ReadRunProps(c, s.run);
+        s.rpr_extra = s.run.extra;
+        s.run.extra.clear();
+      } else {
+        xml::AppendExtra(s.extra, xml::Props::kStyle, c);
+      }
+    }
+    if (s.id.empty()) continue;
+    if (s.name.empty()) s.name = s.id;
+    styles.push_back(std::move(s));
+  }
+  if (!styles.empty()) m.styles = std::move(styles);
+}
+
+void ReadSettings(Model& m, const std::string& bytes) {
+  xml::Doc d(bytes);
+  for (xmlNodePtr n = d.root()->children; n; n = n->next) {
+    if (IsW(n, "documentProtection")) {
+      m.protection.element = xml::Serialize(n);
+      std::string enforce = xml::Attr(n, "enforcement");
+      bool on = enforce == "1" || enforce == "true" || enforce == "on";
+      std::string edit = xml::Attr(n, "edit");
+      if (on) {
+        m.protection.kind = edit == "readOnly"         ? ProtectionKind::kReadOnly
+                            : edit == "comments"       ? ProtectionKind::kComments
+                            : edit == "trackedChanges" ? ProtectionKind::kRevisions
+                            : edit == "forms"          ? ProtectionKind::kForms
+                                                       : ProtectionKind::kNone;
+      }
+      m.protection.has_password = xml::HasAttr(n, "hash") || xml::HasAttr(n, "hashValue");
+    } else if (IsW(n, "writeProtection")) {
+      m.protection.write_element = xml::Serialize(n);
+    }
+  }
+}
+
+}  // namespace
+
+Model ReadDocx(std::string_view bytes) {
+  if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {
+    static const char16_t kName[] = u"EncryptedPackage";
+    std::string needle(reinterpret_cast<const char*>(kName), sizeof kName - 2);
+    if (bytes.find(needle) != std::string_view::npos) {
+      throw AutomationError(err::kWrongPassword,
+                            "The password is incorrect. Word cannot open the document.");
+    }
+    Corrupt("a binary Word 97-2003 document, which this engine does not read");
+  }
+  if (bytes.size() < 4 || std::memcmp(bytes.data(), "PK", 2) != 0) Corrupt("not a Word document");
+  Model m;
+  m.keep.parts = ReadZip(bytes);
+  if (!m.keep.parts.count("[Content_Types].xml")) Corrupt("no content types");
+  auto package_rels = Relationships(m.keep.parts, "");
+  std::string main = package_rels.count("officeDocument") ? package_rels["officeDocument"]
+                                                           : "word/document.xml";
+  auto main_it = m.keep.parts.find(main);
+  if (main_it == m.keep.parts.end()) Corrupt("no main document part");
+  m.keep.main_part = main;
+  auto doc_rels = Relationships(m.keep.parts, main);
+  m.keep.styles_part = doc_rels.count("styles") ? doc_rels["styles"] : Folder(main) + "styles.xml";
+  m.keep.settings_part =
+      doc_rels.count("settings") ? doc_rels["settings"] : Folder(main) + "settings.xml";
+  if (auto it = m.keep.parts.find(m.keep.styles_part); it != m.keep.parts.end())
+    ReadStyles(m, it->second);
+  if (auto it = m.keep.parts.find(m.keep.settings_part); it != m.keep.parts.end())
+    ReadSettings(m, it->second);
+
+  xml::Doc d(main_it->second);
+  xmlNodePtr root = d.root();
+  if (!IsW(root, "document")) Corrupt("the main part is not a document");
+  m.keep.root_namespaces = xml::NamespaceText(root);
+  m.keep.root_attrs = xml::OtherAttrText(root);
+  m.text.clear();
+  m.attrs.clear();
+  m.bookmarks.clear();
+  xmlNodePtr body = nullptr;
+  for (xmlNodePtr n = root->children; n; n = n->next) {
+    if (IsW(n, "body")) body = n;
+    if (IsW(n, "background")) m.keep.background = xml::Serialize(n);
+  }
+  if (!body) Corrupt("no body");
+  BodyReader reader(m);
+  reader.Block(body, false);
+  // A story always ends with a paragraph mark outside any table.
+  if (m.text.empty() || m.attrs.back().kind != Kind::kParagraphMark || m.attrs.back().in_cell) {
+    ParaFormat pf;
+    if (const StyleDef* s = m.DefaultParagraphStyle()) pf.style_id = s->id;
+    m.text.push_back(kParagraphMark);
+    CharAttr a;
+    a.kind = Kind::kParagraphMark;
+    a.para = m.pools.paras.Intern(pf);
+    m.attrs.push_back(a);
+  }
+  reader.Finish();
+  for (auto& b : m.bookmarks) {
+    b.start = m.Clamp(b.start);
+    b.end = std::max(b.start, m.Clamp(b.end));
+  }
+  m.Touch();
+  return m;
+}
+
+Model ReadDocxFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    throw AutomationError(err::kFileNotFound, "This file could not be found.\n(" + path.string() + ")");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw AutomationError(err::kFileNotFound, "Word cannot open the file (" + path.string() + ").");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ReadDocx(bytes);
+}
+
+}  // namespace wordengine

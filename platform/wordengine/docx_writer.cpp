@@ -1,0 +1,563 @@
+// Writing the model as a .docx package.
+
+#include <unistd.h>
+#include <libxml/parser.h>
+#include <zip.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "common/text/utf16.h"
+#include "platform/wordengine/docx.h"
+#include "platform/wordengine/docx_xml.h"
+#include "src/shell/ports/word/errors.h"
+
+namespace wordengine {
+namespace {
+
+using korvane::AutomationError;
+namespace err = korvane::word::err;
+using xml::Escape;
+using xml::Props;
+
+constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+constexpr const char* kDefaultNamespaces =
+    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
+    " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+
+std::string Num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.0f", std::round(v));
+  return buf;
+}
+
+std::string Hex(long word_color) {
+  if (word_color == -16777216) return "auto";
+  unsigned long c = static_cast<unsigned long>(word_color) & 0xFFFFFF;
+  unsigned long r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02lX%02lX%02lX", r, g, b);
+  return buf;
+}
+
+const char* AlignmentName(int a) {
+  switch (a) {
+    case 1: return "center";
+    case 2: return "right";
+    case 3: return "both";
+    case 4: return "distribute";
+    default: return "left";
+  }
+}
+
+std::string RunProps(const CharFormat& f) {
+  std::vector<std::pair<int, std::string>> known;
+  auto rank = [](const char* n) { return xml::Rank(Props::kRun, n); };
+  if (!f.char_style.empty())
+    known.emplace_back(rank("rStyle"), "<w:rStyle w:val=\"" + Escape(f.char_style) + "\"/>");
+  if (f.ascii || f.hansi || f.east_asia) {
+    std::string e = "<w:rFonts";
+    if (f.ascii) e += " w:ascii=\"" + Escape(*f.ascii) + "\"";
+    if (f.hansi) e += " w:hAnsi=\"" + Escape(*f.hansi) + "\"";
+    if (f.east_asia) e += " w:eastAsia=\"" + Escape(*f.east_asia) + "\"";
+    known.emplace_back(rank("rFonts"), e + "/>");
+  }
+  if (f.bold) known.emplace_back(rank("b"), *f.bold ? "<w:b/>" : "<w:b w:val=\"0\"/>");
+  if (f.italic) known.emplace_back(rank("i"), *f.italic ? "<w:i/>" : "<w:i w:val=\"0\"/>");
+  if (f.color) known.emplace_back(rank("color"), "<w:color w:val=\"" + Hex(*f.color) + "\"/>");
+  if (f.size) {
+    std::string hp = Num(*f.size * 2);
+    known.emplace_back(rank("sz"), "<w:sz w:val=\"" + hp + "\"/>");
+    known.emplace_back(rank("szCs"), "<w:szCs w:val=\"" + hp + "\"/>");
+  }
+  std::string inner = xml::Ordered(std::move(known), f.extra);
+  return inner.empty() ? std::string() : "<w:rPr>" + inner + "</w:rPr>";
+}
+
+std::string SectionProps(const SectionSetup& s) {
+  std::vector<std::pair<int, std::string>> known;
+  known.emplace_back(xml::Rank(Props::kSection, "pgSz"), "<w:pgSz w:w=\"" + Num(s.page_width * 20) +
+                                                            "\" w:h=\"" + Num(s.page_height * 20) + "\"/>");
+  known.emplace_back(xml::Rank(Props::kSection, "pgMar"),
+                     "<w:pgMar w:top=\"" + Num(s.top * 20) + "\" w:right=\"" + Num(s.right * 20) +
+                         "\" w:bottom=\"" + Num(s.bottom * 20) + "\" w:left=\"" + Num(s.left * 20) +
+                         "\" w:header=\"" + Num(s.header * 20) + "\" w:footer=\"" +
+                         Num(s.footer * 20) + "\" w:gutter=\"0\"/>");
+  return "<w:sectPr>" + xml::Ordered(std::move(known), s.extra) + "</w:sectPr>";
+}
+
+std::string ParaProps(const Model& m, const ParaFormat& f, std::uint32_t mark_run) {
+  std::vector<std::pair<int, std::string>> known;
+  auto rank = [](const char* n) { return xml::Rank(Props::kParagraph, n); };
+  if (!f.style_id.empty())
+    known.emplace_back(rank("pStyle"), "<w:pStyle w:val=\"" + Escape(f.style_id) + "\"/>");
+  if (f.num_id || f.ilvl) {
+    std::string e = "<w:numPr>";
+    if (f.ilvl) e += "<w:ilvl w:val=\"" + std::to_string(*f.ilvl) + "\"/>";
+    if (f.num_id) e += "<w:numId w:val=\"" + std::to_string(*f.num_id) + "\"/>";
+    known.emplace_back(rank("numPr"), e + "</w:numPr>");
+  }
+  if (f.alignment)
+    known.emplace_back(rank("jc"), std::string("<w:jc w:val=\"") + AlignmentName(*f.alignment) + "\"/>");
+  std::string rpr = RunProps(m.pools.runs[mark_run]);
+  if (!rpr.empty()) known.emplace_back(rank("rPr"), rpr);
+  if (f.section) known.emplace_back(rank("sectPr"), SectionProps(*f.section));
+  std::string inner = xml::Ordered(std::move(known), f.extra);
+  return inner.empty() ? std::string() : "<w:pPr>" + inner + "</w:pPr>";
+}
+
+class BodyWriter {
+ public:
+  explicit BodyWriter(const Model& m) : m_(m) {
+    int id = 0;
+    for (const auto& b : m.bookmarks) {
+      std::string start = "<w:bookmarkStart w:id=\"" + std::to_string(id) + "\" w:name=\"" +
+                          Escape(b.name) + "\"/>";
+      std::string end = "<w:bookmarkEnd w:id=\"" + std::to_string(id) + "\"/>";
+      ++id;
+      if (b.start == b.end) {
+        collapsed_[b.start] += start + end;
+      } else {
+        starts_[b.start] += start;
+        ends_[b.end] += end;
+      }
+    }
+  }
+
+  std::string Body() {
+    out_.reserve(static_cast<std::size_t>(m_.Length()) * 4);
+    Pos i = 0;
+    while (i < m_.Length()) {
+      if (m_.attrs[i].in_cell || m_.attrs[i].kind == Kind::kRowMark) {
+        const TableSpan* t = m_.TableAt(i);
+        if (!t) break;
+        Table(*t);
+        i = t->end;
+      } else {
+        Pos mark = i;
+        while (mark < m_.Length() && m_.attrs[mark].kind != Kind::kParagraphMark) ++mark;
+        if (mark >= m_.Length()) break;
+        Paragraph(i, mark);
+        i = mark + 1;
+      }
+    }
+    Events(m_.Length());
+    return std::move(out_);
+  }
+
+ private:
+  void Events(Pos p) {
+    if (auto it = ends_.find(p); it != ends_.end()) out_ += it->second;
+    if (auto it = starts_.find(p); it != starts_.end()) out_ += it->second;
+    if (auto it = collapsed_.find(p); it != collapsed_.end()) out_ += it->second;
+  }
+
+  void CloseRun() {
+    CloseText();
+    if (in_run_) out_ += "</w:r>";
+    in_run_ = false;
+  }
+
+  void CloseText() {
+    if (!in_text_) return;
+    out_ += (field_code() ? "</w:instrText>" : "</w:t>");
+    in_text_ = false;
+  }
+
+  void CloseLink() {
+    CloseRun();
+    if (link_ >= 0) out_ += "</w:hyperlink>";
+    link_ = -1;
+  }
+
+  bool field_code() const { return !fields_.empty() && fields_.back(); }
+
+  void OpenRun(std::uint32_t run) {
+    const CharFormat& f = m_.pools.runs[run];
+    if (f.link != link_) {
+      CloseLink();
+      if (f.link >= 0 && static_cast<std::size_t>(f.link) < m_.links.size()) {
+        out_ += "<w:hyperlink" + m_.links[f.link] + ">";
+        link_ = f.link;
+      }
+    }
+    if (in_run_ && run == run_) return;
+    CloseRun();
+    out_ += "<w:r>" + RunProps(f);
+    in_run_ = true;
+    run_ = run;
+  }
+
+  void Paragraph(Pos start, Pos mark) {
+    const CharAttr& ma = m_.attrs[mark];
+    out_ += "<w:p>" + ParaProps(m_, m_.pools.paras[ma.para], ma.run);
+    for (Pos i = start; i < mark; ++i) {
+      if (starts_.count(i) || ends_.count(i) || collapsed_.count(i)) {
+        CloseRun();
+        Events(i);
+      }
+      Char(i);
+    }
+    CloseLink();
+    Events(mark);
+    out_ += "</w:p>";
+  }
+
+  void Char(Pos i) {
+    const CharAttr& a = m_.attrs[i];
+    char16_t c = m_.text[i];
+    OpenRun(a.run);
+    auto element = [&](const std::string& e) {
+      CloseText();
+      out_ += e;
+    };
+    if (c == kFieldBegin || c == kFieldSeparator || c == kFieldEnd) {
+      const char* type = c == kFieldBegin ? "begin" : c == kFieldSeparator ? "separate" : "end";
+      CloseText();
+      if (a.kind == Kind::kObject && a.aux != 0) {
+        out_ += m_.pools.objects[a.aux].xml;
+      } else {
+        out_ += std::string("<w:fldChar w:fldCharType=\"") + type + "\"/>";
+      }
+      if (c == kFieldBegin) fields_.push_back(true);
+      else if (c == kFieldSeparator && !fields_.empty()) fields_.back() = false;
+      else if (c == kFieldEnd && !fields_.empty()) fields_.pop_back();
+      return;
+    }
+    if (a.kind == Kind::kObject) {
+      element(m_.pools.objects[a.aux].xml);
+      return;
+    }
+    switch (c) {
+      case kTab: element("<w:tab/>"); return;
+      case kLineBreak: element("<w:br/>"); return;
+      case kPageBreak: element("<w:br w:type=\"page\"/>"); return;
+      case kColumnBreak: element("<w:br w:type=\"column\"/>"); return;
+      case kNoBreakHyphen: element("<w:noBreakHyphen/>"); return;
+      case kOptionalHyphen: element("<w:softHyphen/>"); return;
+      default: break;
+    }
+    if (!in_text_) {
+      out_ += field_code() ? "<w:instrText xml:space=\"preserve\">" : "<w:t xml:space=\"preserve\">";
+      in_text_ = true;
+    }
+    // Surrogate pairs go out whole.
+    Pos n = 1;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < m_.Length() && m_.text[i + 1] >= 0xDC00 &&
+        m_.text[i + 1] <= 0xDFFF) {
+      pending_high_ = c;
+      return;
+    }
+    std::u16string unit;
+    if (pending_high_) {
+      unit.push_back(pending_high_);
+      pending_high_ = 0;
+    }
+    unit.append(static_cast<std::size_t>(n), c);
+    out_ += Escape(korvane::text::Utf16ToUtf8(unit));
+  }
+
+  void Table(const TableSpan& t) {
+    const std::string& tbl_pr = m_.pools.rows[m_.attrs[t.rows[0].mark].aux].tbl_pr;
+    // The grid: every cell edge of every row.
+    std::set<long> edges{0};
+    std::vector<std::vector<std::pair<long, long>>> spans;
+    for (const auto& r : t.rows) {
+      long x = 0;
+      std::vector<std::pair<long, long>> row;
+      for (const auto& c : r.cells) {
+        long w = std::max(1L, std::lround(m_.CellFormatOf(c).width * 20));
+        row.emplace_back(x, x + w);
+        x += w;
+        edges.insert(x);
+      }
+      spans.push_back(std::move(row));
+    }
+    std::vector<long> grid(edges.begin(), edges.end());
+    out_ += "<w:tbl>" + (tbl_pr.empty() ? std::string("<w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>") : tbl_pr);
+    out_ += "<w:tblGrid>";
+    for (std::size_t k = 1; k < grid.size(); ++k)
+      out_ += "<w:gridCol w:w=\"" + std::to_string(grid[k] - grid[k - 1]) + "\"/>";
+    out_ += "</w:tblGrid>";
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+      const RowSpan& row = t.rows[r];
+      out_ += "<w:tr>" + m_.pools.rows[m_.attrs[row.mark].aux].tr_pr;
+      for (std::size_t c = 0; c < row.cells.size(); ++c) {
+        const CellSpan& cell = row.cells[c];
+        const CellFormat& cf = m_.CellFormatOf(cell);
+        auto first = std::lower_bound(grid.begin(), grid.end(), spans[r][c].first);
+        auto last = std::lower_bound(grid.begin(), grid.end(), spans[r][c].second);
+        long span = static_cast<long>(last - first);
+        std::vector<std::pair<int, std::string>> known;
+        known.emplace_back(xml::Rank(Props::kCell, "tcW"),
+                           "<w:tcW w:w=\"" + Num(cf.width * 20) + "\" w:type=\"dxa\"/>");
+        if (span > 1)
+          known.emplace_back(xml::Rank(Props::kCell, "gridSpan"),
+                             "<w:gridSpan w:val=\"" + std::to_string(span) + "\"/>");
+        if (cf.vmerge == VMerge::kRestart)
+          known.emplace_back(xml::Rank(Props::kCell, "vMerge"), "<w:vMerge w:val=\"restart\"/>");
+        if (cf.vmerge == VMerge::kContinue)
+          known.emplace_back(xml::Rank(Props::kCell, "vMerge"), "<w:vMerge/>");
+        out_ += "<w:tc><w:tcPr>" + xml::Ordered(std::move(known), cf.extra) + "</w:tcPr>";
+        Pos start = cell.start;
+        for (Pos i = cell.start; i <= cell.mark; ++i) {
+          Kind k = m_.attrs[i].kind;
+          if (k == Kind::kParagraphMark || k == Kind::kCellMark) {
+            Paragraph(start, i);
+            start = i + 1;
+          }
+        }
+        out_ += "</w:tc>";
+      }
+      Events(row.mark);
+      out_ += "</w:tr>";
+    }
+    out_ += "</w:tbl>";
+  }
+
+  const Model& m_;
+  std::map<Pos, std::string> starts_, ends_, collapsed_;
+  std::string out_;
+  bool in_run_ = false, in_text_ = false;
+  std::uint32_t run_ = 0;
+  int link_ = -1;
+  std::vector<bool> fields_;
+  char16_t pending_high_ = 0;
+};
+
+std::string DocumentXml(const Model& m) {
+  std::string ns = m.keep.root_namespaces.empty() ? kDefaultNamespaces : m.keep.root_namespaces;
+  std::string out = kXmlHead;
+  out += "<w:document" + ns + m.keep.root_attrs + ">" + m.keep.background + "<w:body>";
+  out += BodyWriter(m).Body();
+  out += m.keep.body_extra;
+  out += SectionProps(m.final_section);
+  out += "</w:body></w:document>";
+  return out;
+}
+
+std::string StylesXml(const Model& m) {
+  std::string ns = m.keep.styles_namespaces.empty() ? kDefaultNamespaces : m.keep.styles_namespaces;
+  std::string out = kXmlHead;
+  out += "<w:styles" + ns + ">";
+  if (!m.keep.doc_defaults.empty()) {
+    out += m.keep.doc_defaults;
+  } else {
+    CharFormat d = m.defaults;
+    out += "<w:docDefaults><w:rPrDefault>" + RunProps(d) + "</w:rPrDefault><w:pPrDefault/></w:docDefaults>";
+  }
+  out += m.keep.latent_styles;
+  for (const auto& s : m.styles) {
+    const char* type = s.type == StyleType::kCharacter ? "character"
+                       : s.type == StyleType::kTable   ? "table"
+                       : s.type == StyleType::kNumbering ? "numbering"
+                                                         : "paragraph";
+    out += std::string("<w:style w:type=\"") + type + "\"";
+    if (s.is_default) out += " w:default=\"1\"";
+    out += " w:styleId=\"" + Escape(s.id) + "\"" + s.attrs_extra + ">";
+    std::vector<std::pair<int, std::string>> known;
+    auto rank = [](const char* n) { return xml::Rank(Props::kStyle, n); };
+    known.emplace_back(rank("name"), "<w:name w:val=\"" + Escape(FileStyleName(s.name)) + "\"/>");
+    if (!s.aliases.empty()) {
+      std::string a;
+      for (const auto& x : s.aliases) a += (a.empty() ? "" : ",") + x;
+      known.emplace_back(rank("aliases"), "<w:aliases w:val=\"" + Escape(a) + "\"/>");
+    }
+    if (!s.based_on.empty())
+      known.emplace_back(rank("basedOn"), "<w:basedOn w:val=\"" + Escape(s.based_on) + "\"/>");
+    if (!s.next.empty()) known.emplace_back(rank("next"), "<w:next w:val=\"" + Escape(s.next) + "\"/>");
+    if (s.type == StyleType::kParagraph && s.extra.find("|<w:qFormat") == std::string::npos &&
+        (s.outline_level || s.is_default))
+      known.emplace_back(rank("qFormat"), "<w:qFormat/>");
+    {
+      std::vector<std::pair<int, std::string>> p;
+      auto pr = [](const char* n) { return xml::Rank(Props::kParagraph, n); };
+      if (s.num_id || s.ilvl) {
+        std::string e = "<w:numPr>";
+        if (s.ilvl) e += "<w:ilvl w:val=\"" + std::to_string(*s.ilvl) + "\"/>";
+        if (s.num_id) e += "<w:numId w:val=\"" + std::to_string(*s.num_id) + "\"/>";
+        p.emplace_back(pr("numPr"), e + "</w:numPr>");
+      }
+      if (s.alignment)
+        p.emplace_back(pr("jc"), std::string("<w:jc w:val=\"") + AlignmentName(*s.alignment) + "\"/>");
+      if (s.outline_level)
+        p.emplace_back(pr("outlineLvl"), "<w:outlineLvl w:val=\"" + std::to_string(*s.outline_level) + "\"/>");
+      std::string inner = xml::Ordered(std::move(p), s.ppr_extra);
+      if (!inner.empty()) known.emplace_back(rank("pPr"), "<w:pPr>" + inner + "</w:pPr>");
+    }
+    CharFormat r = s.run;
+    r.extra = s.rpr_extra;
+    std::string rpr = RunProps(r);
+    if (!rpr.empty()) known.emplace_back(rank("rPr"), rpr);
+    out += xml::Ordered(std::move(known), s.extra);
+    out += "</w:style>";
+  }
+  out += "</w:styles>";
+  return out;
+}
+
+// settings.xml with the protection the model now has.
+std::string SettingsXml(const Model& m, const std::string& original) {
+  if (original.empty()) {
+    return std::string(kXmlHead) + "<w:settings" + kDefaultNamespaces + ">" +
+           m.protection.write_element + m.protection.element + "</w:settings>";
+  }
+  xmlDocPtr d = xmlReadMemory(original.data(), static_cast<int>(original.size()), nullptr, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (!d) return original;
+  xmlNodePtr root = xmlDocGetRootElement(d);
+  for (xmlNodePtr n = root ? root->children : nullptr; n;) {
+    xmlNodePtr next = n->next;
+    bool drop = (xml::IsW(n, "documentProtection") && m.protection.element.empty()) ||
+                (xml::IsW(n, "writeProtection") && m.protection.write_element.empty());
+    if (drop) {
+      xmlUnlinkNode(n);
+      xmlFreeNode(n);
+    }
+    n = next;
+  }
+  xmlChar* mem = nullptr;
+  int size = 0;
+  xmlDocDumpMemoryEnc(d, &mem, &size, "UTF-8");
+  std::string out(reinterpret_cast<const char*>(mem), static_cast<std::size_t>(size));
+  xmlFree(mem);
+  xmlFreeDoc(d);
+  return out;
+}
+
+std::string Folder(const std::string& part) {
+  auto slash = part.rfind('/');
+  return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
+std::string Relative(const std::string& from_part, const std::string& target) {
+  std::string folder = Folder(from_part);
+  if (target.rfind(folder, 0) == 0) return target.substr(folder.size());
+  return "/" + target;
+}
+
+void EnsureOverride(std::string& types, const std::string& part, const char* content_type) {
+  if (types.find("PartName=\"/" + part + "\"") != std::string::npos) return;
+  auto pos = types.rfind("</Types>");
+  if (pos == std::string::npos) return;
+  types.insert(pos, "<Override PartName=\"/" + part + "\" ContentType=\"" + content_type + "\"/>");
+}
+
+void EnsureRelationship(std::string& rels, const std::string& type, const std::string& target) {
+  if (rels.find("/" + type + "\"") != std::string::npos) return;
+  auto pos = rels.rfind("</Relationships>");
+  if (pos == std::string::npos) return;
+  rels.insert(pos, "<Relationship Id=\"rIdKv" + type + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
+                       type + "\" Target=\"" + target + "\"/>");
+}
+
+}  // namespace
+
+std::string WriteDocx(const Model& m) {
+  std::map<std::string, std::string> parts = m.keep.parts;
+  const std::string& main = m.keep.main_part;
+  std::string rels_name = Folder(main) + "_rels/" + main.substr(Folder(main).size()) + ".rels";
+  if (!parts.count("[Content_Types].xml")) {
+    parts["[Content_Types].xml"] =
+        std::string(kXmlHead) +
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+  }
+  if (!parts.count("_rels/.rels")) {
+    parts["_rels/.rels"] =
+        std::string(kXmlHead) +
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"" +
+        main + "\"/></Relationships>";
+  }
+  if (!parts.count(rels_name)) {
+    parts[rels_name] = std::string(kXmlHead) +
+                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"></Relationships>";
+  }
+  std::string& types = parts["[Content_Types].xml"];
+  EnsureOverride(types, main, "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+  EnsureOverride(types, m.keep.styles_part, "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
+  EnsureRelationship(parts[rels_name], "styles", Relative(main, m.keep.styles_part));
+  bool settings_needed = !m.protection.element.empty() || !m.protection.write_element.empty() ||
+                         parts.count(m.keep.settings_part);
+  if (settings_needed) {
+    std::string original = parts.count(m.keep.settings_part) ? parts[m.keep.settings_part] : "";
+    parts[m.keep.settings_part] = SettingsXml(m, original);
+    EnsureOverride(types, m.keep.settings_part, "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml");
+    EnsureRelationship(parts[rels_name], "settings", Relative(main, m.keep.settings_part));
+  }
+  parts[main] = DocumentXml(m);
+  parts[m.keep.styles_part] = StylesXml(m);
+  for (const std::string* part : {&main, &m.keep.styles_part}) {
+    if (!xml::WellFormed(parts[*part]))
+      throw AutomationError(err::kCommandFailed, "Word could not write " + *part + ".");
+  }
+
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* za = out ? zip_open_from_source(out, ZIP_TRUNCATE, &error) : nullptr;
+  if (!za) {
+    if (out) zip_source_free(out);
+    throw AutomationError(err::kCommandFailed, "Word could not create the package.");
+  }
+  zip_source_keep(out);
+  std::vector<std::string> order{"[Content_Types].xml"};
+  for (const auto& [name, data] : parts)
+    if (name != "[Content_Types].xml") order.push_back(name);
+  for (const auto& name : order) {
+    const std::string& data = parts[name];
+    zip_source_t* s = zip_source_buffer(za, data.data(), data.size(), 0);
+    if (!s || zip_file_add(za, name.c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+      if (s) zip_source_free(s);
+      zip_discard(za);
+      zip_source_free(out);
+      throw AutomationError(err::kCommandFailed, "Word could not write the part " + name + ".");
+    }
+  }
+  if (zip_close(za) < 0) {
+    zip_discard(za);
+    zip_source_free(out);
+    throw AutomationError(err::kCommandFailed, "Word could not finish the package.");
+  }
+  std::string bytes;
+  if (zip_source_open(out) == 0) {
+    char buf[65536];
+    zip_int64_t got;
+    while ((got = zip_source_read(out, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<std::size_t>(got));
+    zip_source_close(out);
+  }
+  zip_source_free(out);
+  zip_error_fini(&error);
+  return bytes;
+}
+
+void WriteDocxFile(const Model& model, const std::filesystem::path& path) {
+  std::string bytes = WriteDocx(model);
+  std::error_code ec;
+  auto folder = path.parent_path();
+  if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+    throw AutomationError(err::kBadFileName, "This is not a valid file name.\n(" + path.string() + ")");
+  auto temp = folder / ("~wrl" + std::to_string(::getpid()) + "_" + path.filename().string() + ".tmp");
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      std::filesystem::remove(temp, ec);
+      throw AutomationError(err::kCommandFailed, "Word cannot save this file (" + path.string() + ").");
+    }
+  }
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    throw AutomationError(err::kCommandFailed, "Word cannot save this file; it may be open elsewhere (" + path.string() + ").");
+  }
+}
+
+}  // namespace wordengine

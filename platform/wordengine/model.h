@@ -1,0 +1,314 @@
+#pragma once
+// The document model of our word processor: the main story as UTF-16 text with paragraph
+// marks, where every character carries its formatting, and bookmarks, styles, sections and
+// tables around it. Positions move only by the rules of edit_rules.h.
+//
+// Story characters with a meaning:
+//   '\r'    paragraph mark (its paragraph's formatting, and a section's setup when the
+//           section ends there)
+//   U+0007  end of a cell (the cell's last paragraph mark) and end of a row; Text shows both
+//           as "\r\a"
+//   U+000B  line break, U+000C page break, U+000E column break, U+0009 tab
+//   U+0013 / U+0014 / U+0015  field begin / separator / end; between begin and separator
+//           is the field code
+//   U+0001  an inline object kept as it was read (a picture, a symbol, a revision)
+//
+// A table is a run of characters inside cells: each cell is its paragraphs ended by a cell
+// mark, each row its cells followed by a row mark. Cell widths are kept per cell, in points;
+// the grid a file needs is worked out when it is written.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/wordengine/edit_rules.h"
+
+namespace wordengine {
+
+using Pos = long;
+
+inline constexpr char16_t kParagraphMark = u'\r';
+inline constexpr char16_t kCellMark = 0x0007;
+inline constexpr char16_t kTab = 0x0009;
+inline constexpr char16_t kLineBreak = 0x000B;
+inline constexpr char16_t kPageBreak = 0x000C;
+inline constexpr char16_t kColumnBreak = 0x000E;
+inline constexpr char16_t kFieldBegin = 0x0013;
+inline constexpr char16_t kFieldSeparator = 0x0014;
+inline constexpr char16_t kFieldEnd = 0x0015;
+inline constexpr char16_t kObject = 0x0001;
+inline constexpr char16_t kNoBreakHyphen = 0x001E;
+inline constexpr char16_t kOptionalHyphen = 0x001F;
+
+// Direct character formatting; an empty member takes the style's.
+struct CharFormat {
+  std::optional<long> color;  // Word's numbering, 0xBBGGRR
+  std::optional<float> size;  // points
+  std::optional<std::string> ascii, hansi, east_asia;
+  std::optional<bool> bold, italic;
+  std::string char_style;  // w:rStyle
+  std::string extra;       // unknown w:rPr children, as read
+  int link = -1;           // index into Model::links (a hyperlink around the run)
+  std::string Key() const;
+};
+
+// Page setup in points. A4 with Word's default margins when a file gives none.
+struct SectionSetup {
+  double page_width = 595.3, page_height = 841.9;
+  double top = 72, bottom = 72, left = 90, right = 90, header = 42.55, footer = 49.6;
+  std::string extra;  // unknown w:sectPr children
+  std::string Key() const;
+  double TextWidth() const { return page_width - left - right; }
+};
+
+struct ParaFormat {
+  std::string style_id;
+  std::optional<int> alignment;  // Word's values: 0 left, 1 centre, 2 right, 3 justify
+  std::optional<int> num_id, ilvl;
+  std::string extra;  // unknown w:pPr children
+  std::optional<SectionSetup> section;  // the section that ends at this mark
+  std::string Key() const;
+};
+
+enum class VMerge : std::uint8_t { kNone, kRestart, kContinue };
+
+struct CellFormat {
+  double width = 0;  // points
+  VMerge vmerge = VMerge::kNone;
+  std::string extra;  // unknown w:tcPr children
+  std::string Key() const;
+};
+
+struct RowFormat {
+  std::string tbl_pr;  // the table's w:tblPr as read (kept on every row of the table)
+  std::string tr_pr;   // w:trPr as read
+  std::string Key() const { return tbl_pr + '\x1f' + tr_pr; }
+};
+
+struct RawXml {
+  std::string xml;
+  std::string Key() const { return xml; }
+};
+
+template <class T>
+class Pool {
+ public:
+  Pool() { Intern(T{}); }
+  std::uint32_t Intern(const T& value) {
+    std::string key = value.Key();
+    auto it = index_.find(key);
+    if (it != index_.end()) return it->second;
+    auto n = static_cast<std::uint32_t>(items_.size());
+    items_.push_back(value);
+    index_.emplace(std::move(key), n);
+    return n;
+  }
+  const T& operator[](std::uint32_t i) const { return items_.at(i); }
+  std::size_t size() const { return items_.size(); }
+
+ private:
+  std::vector<T> items_;
+  std::unordered_map<std::string, std::uint32_t> index_;
+};
+
+struct Pools {
+  Pool<CharFormat> runs;
+  Pool<ParaFormat> paras;
+  Pool<CellFormat> cells;
+  Pool<RowFormat> rows;
+  Pool<RawXml> objects;
+};
+
+enum class Kind : std::uint8_t { kText, kParagraphMark, kCellMark, kRowMark, kObject };
+
+struct CharAttr {
+  std::uint32_t run = 0;   // Pools::runs
+  std::uint32_t para = 0;  // Pools::paras, on paragraph and cell marks
+  std::uint32_t aux = 0;   // cell format, row format, or raw object
+  Kind kind = Kind::kText;
+  bool in_cell = false;
+};
+
+enum class StyleType { kParagraph, kCharacter, kTable, kNumbering };
+
+struct StyleDef {
+  std::string id;
+  StyleType type = StyleType::kParagraph;
+  std::string name;                  // as Word shows it: "标题 1", "正文", "My style"
+  std::vector<std::string> aliases;  // "H1", "l1", ...
+  std::string based_on, next;
+  std::optional<int> alignment;
+  std::optional<int> num_id, ilvl, outline_level;
+  CharFormat run;
+  std::string ppr_extra, rpr_extra, extra, attrs_extra;
+  bool is_default = false;
+  // The full text Word shows and matches: the name, then the aliases, joined by ",".
+  std::string DisplayName() const;
+};
+
+struct Bookmark {
+  std::string name;
+  Pos start = 0, end = 0;
+};
+
+struct Anchor {
+  Pos start = 0, end = 0;
+};
+
+// A piece of a story with its own formats, as Cut, Copy and InsertFile carry it.
+struct Fragment {
+  std::u16string text;
+  std::vector<CharAttr> attrs;
+  Pools pools;
+  std::vector<Bookmark> bookmarks;  // offsets within the fragment
+  std::vector<StyleDef> styles;     // styles the fragment uses, for another document
+};
+
+enum class ProtectionKind { kNone = -1, kRevisions = 0, kComments = 1, kForms = 2, kReadOnly = 3 };
+
+struct Protection {
+  ProtectionKind kind = ProtectionKind::kNone;
+  bool has_password = false;   // a hash was given
+  std::string element;         // w:documentProtection as read
+  std::string write_element;   // w:writeProtection as read; non-empty: write-reserved
+  std::string write_password;  // set through automation, written as a write reservation
+};
+
+struct ParagraphSpan {
+  Pos start = 0, mark = 0;  // the mark is the paragraph's last character
+  Pos end() const { return mark + 1; }
+};
+
+struct CellSpan {
+  Pos start = 0, mark = 0;
+  std::uint32_t format = 0;
+};
+
+struct RowSpan {
+  Pos start = 0, mark = 0;  // mark: the row's end mark
+  std::vector<CellSpan> cells;
+};
+
+struct TableSpan {
+  Pos start = 0, end = 0;  // end: after the last row mark
+  std::vector<RowSpan> rows;
+};
+
+// What the package held besides the parts the model writes, kept for writing back.
+struct PackageKeep {
+  std::map<std::string, std::string> parts;  // every part, by name, as read
+  std::string main_part = "word/document.xml";
+  std::string styles_part = "word/styles.xml";
+  std::string settings_part = "word/settings.xml";
+  std::string root_namespaces;  // xmlns declarations of w:document, as text
+  std::string root_attrs;       // other attributes of w:document (mc:Ignorable)
+  std::string body_extra;       // unknown XML at the body's end
+  std::string doc_defaults, latent_styles, styles_namespaces;
+  std::string background;       // w:background before w:body
+};
+
+class Model {
+ public:
+  // A new blank document: one empty paragraph in "正文", A4, the built-in styles.
+  Model();
+
+  std::u16string text;
+  std::vector<CharAttr> attrs;
+  Pools pools;
+  std::vector<StyleDef> styles;
+  std::vector<Bookmark> bookmarks;
+  std::vector<std::string> links;  // hyperlink start tags (attributes) as read
+  SectionSetup final_section;
+  Protection protection;
+  std::string open_password;
+  PackageKeep keep;
+
+  Pos Length() const { return static_cast<Pos>(text.size()); }
+  std::uint64_t version() const { return version_; }
+
+  // --- edits (edit_rules.h) ---
+  // Inserts a fragment at p; fails (returns false) where a story cannot take text (after
+  // a row's last cell).
+  void Insert(Pos p, const Fragment& fragment);
+  // Inserts text with one character format; '\r' in the text become paragraph marks with
+  // the formatting of the paragraph they split.
+  void InsertText(Pos p, std::u16string_view text, std::uint32_t run);
+  void Erase(Pos from, Pos to);
+  Fragment Copy(Pos from, Pos to) const;
+  bool CanInsertAt(Pos p) const;
+
+  std::shared_ptr<Anchor> NewAnchor(Pos start, Pos end);
+  Pos Clamp(Pos p) const;
+
+  // --- paragraphs ---
+  const std::vector<ParagraphSpan>& Paragraphs() const;
+  // Index into Paragraphs() of the paragraph holding position p (the last one for p at
+  // the end).
+  std::size_t ParagraphIndexAt(Pos p) const;
+  const ParaFormat& ParagraphFormatOf(const ParagraphSpan& paragraph) const;
+  void SetParagraphFormat(const ParagraphSpan& paragraph, const ParaFormat& format);
+
+  // --- styles ---
+  const StyleDef* StyleById(std::string_view id) const;
+  // Word's lookup: the full shown text, the name alone, or one alias (without case).
+  const StyleDef* StyleByName(std::string_view name) const;
+  const StyleDef* DefaultParagraphStyle() const;
+  const StyleDef& EnsureStyle(const StyleDef& style);  // adds it when the id is new
+  // The format a character shows: its own, then its character style's, its paragraph
+  // style's chain and the document defaults.
+  CharFormat EffectiveRun(Pos i) const;
+  int EffectiveAlignment(const ParagraphSpan& paragraph) const;
+  std::optional<int> EffectiveListLevel(const ParagraphSpan& paragraph) const;  // 0-based
+  CharFormat defaults;  // w:docDefaults' run properties
+
+  // --- bookmarks ---
+  Bookmark* FindBookmark(std::string_view name);
+  // Adds or moves (rule 5). Throws AutomationError 5828 for a bad name.
+  void SetBookmark(const std::string& name, Pos start, Pos end);
+  void RemoveBookmark(std::string_view name);
+  static bool ValidBookmarkName(std::string_view name);
+
+  // --- tables ---
+  const std::vector<TableSpan>& Tables() const;
+  // Inserts a table of rows x columns, each column width points, before the paragraph
+  // holding p (splitting it when p is inside). Returns the table's start.
+  Pos AddTable(Pos p, long rows, long columns, double width);
+  // Cells Word counts in a row: those not continuing a vertical merge.
+  static std::vector<CellSpan> AddressableCells(const Model& m, const RowSpan& row);
+  const CellFormat& CellFormatOf(const CellSpan& cell) const { return pools.cells[attrs[cell.mark].aux]; }
+  void SetCellFormat(const CellSpan& cell, const CellFormat& format);
+  // Appends an empty row shaped like the last one.
+  void AddRow(Pos table_start);
+  // Merges the cells from..to (inclusive) of one row into the first.
+  void MergeCells(Pos table_start, std::size_t row, std::size_t first_cell, std::size_t last_cell);
+  // Splits one cell into rows x columns; the other cells of its row continue down.
+  void SplitCell(Pos table_start, std::size_t row, std::size_t cell, long rows, long columns);
+  const TableSpan* TableAt(Pos p) const;
+
+  // --- the section a position is in ---
+  const SectionSetup& SectionAt(Pos p) const;
+
+  void Touch() { ++version_; }
+
+ private:
+  void EraseSpan(Pos from, Pos to);  // one contiguous span, no structure checks
+  void InsertRaw(Pos p, const Fragment& fragment, bool keep_cell_flags, bool into_cell);
+  void AdjustForInsert(Pos at, Pos length);
+  void AdjustForErase(Pos from, Pos to, std::vector<Bookmark>* removed);
+  std::vector<std::weak_ptr<Anchor>> anchors_;
+  std::uint64_t version_ = 1;
+  mutable std::uint64_t paragraphs_version_ = 0, tables_version_ = 0;
+  mutable std::vector<ParagraphSpan> paragraphs_;
+  mutable std::vector<TableSpan> tables_;
+};
+
+// The built-in names of Word's Chinese edition for the English names a file carries.
+std::string LocalStyleName(std::string_view file_name);
+std::string FileStyleName(std::string_view local_name);
+
+}  // namespace wordengine

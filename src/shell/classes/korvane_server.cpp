@@ -1,0 +1,22 @@
+#include "src/shell/classes/korvane_server.h"
+
+#include "src/shell/class_ids.h"
+#include "src/shell/classes/cls_fj_class.h"
+#include "src/shell/classes/file_zip_class.h"
+#include "src/shell/classes/handle_file_class.h"
+
+namespace korvane::classes {
+
+const com::ServerInfo& KorvaneServer() {
+  static const com::ServerInfo server = [] {
+    com::ServerInfo s;
+    s.typelib_name = std::string(shell::kTypeLibName);
+    s.libid = com::MustParseGuid(shell::kLibid);
+    s.lcid = shell::kTypeLibLcid;
+    s.classes = {&HandleFileFactory(), &FileZipFactory(), &ClS_FJFactory()};
+    return s;
+  }();
+  return server;
+}
+
+}  // namespace korvane::classes
