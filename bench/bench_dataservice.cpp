@@ -35,7 +35,9 @@ fs::path FreshDatabase(const char* name) {
   return file;
 }
 
-std::string Heading(std::int64_t i) { return "第" + std::to_string(i) + "节 技术响应\r"; }
+std::string Heading(std::int64_t i) {
+  return "第" + std::to_string(i) + "节 技术响应\r";
+}
 
 void BM_DataServiceProjectTreeRows(benchmark::State& state) {
   const auto rows = state.range(0);
@@ -97,7 +99,8 @@ void RunSqlite3(benchmark::State& state, bool transaction) {
     state.PauseTiming();
     const fs::path file = FreshDatabase(transaction ? "cli-tx.db" : "cli.db");
     state.ResumeTiming();
-    const std::string command = "sqlite3 '" + file.string() + "' < '" + script.string() + "' > /dev/null";
+    const std::string command =
+        "sqlite3 '" + file.string() + "' < '" + script.string() + "' > /dev/null";
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("the sqlite3 command-line tool failed or is not installed");
       break;
@@ -107,8 +110,12 @@ void RunSqlite3(benchmark::State& state, bool transaction) {
   fs::remove(script);
 }
 
-void BM_Sqlite3CliAutocommit(benchmark::State& state) { RunSqlite3(state, false); }
-void BM_Sqlite3CliOneTransaction(benchmark::State& state) { RunSqlite3(state, true); }
+void BM_Sqlite3CliAutocommit(benchmark::State& state) {
+  RunSqlite3(state, false);
+}
+void BM_Sqlite3CliOneTransaction(benchmark::State& state) {
+  RunSqlite3(state, true);
+}
 BENCHMARK(BM_Sqlite3CliAutocommit)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sqlite3CliOneTransaction)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

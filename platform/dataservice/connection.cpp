@@ -63,7 +63,8 @@ FieldValue Statement::Column(int index) const {
       return sqlite3_column_double(stmt_, index);
     default: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-      return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+      return std::string(text ? text : "",
+                         static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
     }
   }
 }
@@ -71,8 +72,8 @@ FieldValue Statement::Column(int index) const {
 Connection::Connection(const std::filesystem::path& file) {
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);
@@ -160,15 +161,19 @@ void Connection::Exec(const std::string& sql) {
   }
 }
 
-void Connection::Fail() const { throw korvane::AutomationError(kDatabaseError, sqlite3_errmsg(db_)); }
+void Connection::Fail() const {
+  throw korvane::AutomationError(kDatabaseError, sqlite3_errmsg(db_));
+}
 
-Transaction::Transaction(Connection& db) : db_(db) { db_.Exec("SAVEPOINT korvane_operation"); }
+Transaction::Transaction(Connection& db) : db_(db) {
+  db_.Exec("SAVEPOINT korvane_operation");
+}
 
 Transaction::~Transaction() {
   if (!open_) return;
   // Nothing of the failed operation stays; errors here cannot be reported any more.
-  sqlite3_exec(db_.handle(), "ROLLBACK TO korvane_operation; RELEASE korvane_operation",
-               nullptr, nullptr, nullptr);
+  sqlite3_exec(db_.handle(), "ROLLBACK TO korvane_operation; RELEASE korvane_operation", nullptr,
+               nullptr, nullptr);
 }
 
 void Transaction::Commit() {

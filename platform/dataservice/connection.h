@@ -21,7 +21,8 @@ class Connection;
 // A prepared statement in use; it is reset (and its bindings cleared) when it goes away.
 class Statement {
  public:
-  Statement(Connection& db, sqlite3_stmt* stmt, bool cached) : db_(&db), stmt_(stmt), cached_(cached) {}
+  Statement(Connection& db, sqlite3_stmt* stmt, bool cached)
+      : db_(&db), stmt_(stmt), cached_(cached) {}
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&&) = delete;
   ~Statement();

@@ -24,8 +24,12 @@ using com::VT_VARIANT;
 // DISPIDs follow the members' positions in the interface, as a VB class numbers them.
 constexpr com::DISPID kFirstDispid = 0x60030000;
 
-ParamInfo Ref(const char* name, com::VARTYPE type) { return {name, type, true}; }
-ParamInfo In(const char* name, com::VARTYPE type) { return {name, type, false}; }
+ParamInfo Ref(const char* name, com::VARTYPE type) {
+  return {name, type, true};
+}
+ParamInfo In(const char* name, com::VARTYPE type) {
+  return {name, type, false};
+}
 
 struct FieldState {
   std::shared_ptr<Recordset> owner;  // keeps the recordset alive while a field is held
@@ -49,7 +53,8 @@ const com::DispatchTable& FieldTable() {
     t.Property(
          "Value", 0, VT_VARIANT, [](FieldState& s) { return ToVariant(s.field->Value()); },
          [](FieldState& s, const Variant& v) { s.field->SetValue(FromVariant(v)); })
-        .Method("Name", 1, {}, VT_BSTR, [](FieldState& s, com::Params&) { return Variant(s.field->Name()); });
+        .Method("Name", 1, {}, VT_BSTR,
+                [](FieldState& s, com::Params&) { return Variant(s.field->Name()); });
     return t;
   }();
   return table;
@@ -67,7 +72,8 @@ const com::DispatchTable& RecordsetTable() {
         return Variant();
       };
     };
-    t.Method("EOF", 1, {}, VT_BOOL, [](RecordsetState& s, com::Params&) { return Variant(s.recordset->Eof()); })
+    t.Method("EOF", 1, {}, VT_BOOL,
+             [](RecordsetState& s, com::Params&) { return Variant(s.recordset->Eof()); })
         .Method("Fields", 2, {In("Index", VT_VARIANT)}, VT_DISPATCH,
                 [](RecordsetState& s, com::Params& p) {
                   const Variant& index = p[0].Deref();
@@ -105,21 +111,24 @@ const com::DispatchTable& DataServiceTable() {
     info.clsid = com::MustParseGuid(kDataServiceClsid);
     info.interface = {"_DataService", com::MustParseGuid(kDataServiceIid)};
     com::Table<ServiceState> t(info);
-    t.Method("CountRows", kFirstDispid + 6, {Ref("TableName", VT_BSTR), Ref("Condition", VT_BSTR)}, VT_I4,
-             [](ServiceState& s, com::Params& p) {
-               return Variant(s.service->CountRows(p[0].Deref().AsString(), p[1].Deref().AsString()));
-             })
-        .Method("NewKeyValue", kFirstDispid + 7, {Ref("TableName", VT_BSTR), Ref("KeyColumn", VT_BSTR)},
-                VT_I4,
+    t.Method(
+         "CountRows", kFirstDispid + 6, {Ref("TableName", VT_BSTR), Ref("Condition", VT_BSTR)},
+         VT_I4,
+         [](ServiceState& s, com::Params& p) {
+           return Variant(s.service->CountRows(p[0].Deref().AsString(), p[1].Deref().AsString()));
+         })
+        .Method("NewKeyValue", kFirstDispid + 7,
+                {Ref("TableName", VT_BSTR), Ref("KeyColumn", VT_BSTR)}, VT_I4,
                 [](ServiceState& s, com::Params& p) {
-                  return Variant(s.service->NewKeyValue(p[0].Deref().AsString(), p[1].Deref().AsString()));
+                  return Variant(
+                      s.service->NewKeyValue(p[0].Deref().AsString(), p[1].Deref().AsString()));
                 })
         .Method("ExecuteSql", kFirstDispid + 9, {Ref("Sql", VT_BSTR)}, VT_BOOL,
                 [](ServiceState& s, com::Params& p) {
                   return Variant(s.service->ExecuteSql(p[0].Deref().AsString()));
                 })
-        .Method("OpenRecordset", kFirstDispid + 11, {In("Sql", VT_BSTR), Ref("Recordset", VT_VARIANT)},
-                VT_BOOL,
+        .Method("OpenRecordset", kFirstDispid + 11,
+                {In("Sql", VT_BSTR), Ref("Recordset", VT_VARIANT)}, VT_BOOL,
                 [](ServiceState& s, com::Params& p) {
                   std::shared_ptr<Recordset> rs;
                   const bool ok = s.service->OpenRecordset(p.String(0), rs);
@@ -130,29 +139,35 @@ const com::DispatchTable& DataServiceTable() {
                   }
                   return Variant(ok);
                 })
-        .Method("GetProjectTypeText", kFirstDispid + 12, {Ref("ID", VT_I4), Ref("Mode", VT_I2)}, VT_BSTR,
+        .Method("GetProjectTypeText", kFirstDispid + 12, {Ref("ID", VT_I4), Ref("Mode", VT_I2)},
+                VT_BSTR,
                 [](ServiceState& s, com::Params& p) {
-                  return Variant(s.service->GetProjectTypeText(p[0].Deref().AsLong(), p[1].Deref().AsInteger()));
+                  return Variant(s.service->GetProjectTypeText(p[0].Deref().AsLong(),
+                                                               p[1].Deref().AsInteger()));
                 })
         .Method("GetDetailLayout", kFirstDispid + 13, {Ref("ID", VT_I4), Ref("Kind", VT_I2)}, VT_I2,
                 [](ServiceState& s, com::Params& p) {
-                  return Variant(s.service->GetDetailLayout(p[0].Deref().AsLong(), p[1].Deref().AsInteger()));
+                  return Variant(
+                      s.service->GetDetailLayout(p[0].Deref().AsLong(), p[1].Deref().AsInteger()));
                 });
     using Append = void (DataService::*)(msxml::DOMDocument&, const std::string&, std::int32_t);
     const std::pair<int, Append> appends[] = {{20, &DataService::AppendXml20},
-                                               {22, &DataService::AppendXml22},
-                                               {23, &DataService::AppendXml23},
-                                               {24, &DataService::AppendXml24}};
-    for (const auto& [pos, member] : appends) {
+                                              {22, &DataService::AppendXml22},
+                                              {23, &DataService::AppendXml23},
+                                              {24, &DataService::AppendXml24}};
+    for (const auto& entry : appends) {
+      const int pos = entry.first;
+      const Append member = entry.second;  // named: lambdas cannot capture a binding
       t.Method("AppendXml" + std::to_string(pos), kFirstDispid + pos,
                {Ref("XmlDoc", VT_VARIANT), Ref("Condition", VT_BSTR), Ref("Flag", VT_I4)}, VT_EMPTY,
                [member](ServiceState& s, com::Params& p) {
-                 ((*s.service).*member)(DocumentArg(p), p[1].Deref().AsString(), p[2].Deref().AsLong());
+                 ((*s.service).*member)(DocumentArg(p), p[1].Deref().AsString(),
+                                        p[2].Deref().AsLong());
                  return Variant();
                });
     }
-    t.Method("RemoveTreeNode", kFirstDispid + 33, {In("NodeKey", VT_I4), Ref("Flag", VT_I2)}, VT_EMPTY,
-             [](ServiceState& s, com::Params& p) {
+    t.Method("RemoveTreeNode", kFirstDispid + 33, {In("NodeKey", VT_I4), Ref("Flag", VT_I2)},
+             VT_EMPTY, [](ServiceState& s, com::Params& p) {
                s.service->RemoveTreeNode(p.Long(0), p[1].Deref().AsInteger());
                return Variant();
              });
@@ -167,7 +182,8 @@ Variant ToVariant(const FieldValue& value) {
   if (std::holds_alternative<std::monostate>(value)) return Variant::Null();
   if (const bool* b = std::get_if<bool>(&value)) return Variant(*b);
   if (const auto* i = std::get_if<std::int64_t>(&value)) {
-    if (*i >= std::numeric_limits<std::int32_t>::min() && *i <= std::numeric_limits<std::int32_t>::max()) {
+    if (*i >= std::numeric_limits<std::int32_t>::min() &&
+        *i <= std::numeric_limits<std::int32_t>::max()) {
       return Variant(static_cast<std::int32_t>(*i));
     }
     return Variant(static_cast<double>(*i));
@@ -198,8 +214,9 @@ FieldValue FromVariant(const Variant& in) {
 }
 
 std::uint32_t RegisterDataServiceClass() {
-  auto factory = std::make_shared<com::ClassFactory>(
-      DataServiceTable(), [] { return std::make_shared<com::Object<ServiceState>>(DataServiceTable()); });
+  auto factory = std::make_shared<com::ClassFactory>(DataServiceTable(), [] {
+    return std::make_shared<com::Object<ServiceState>>(DataServiceTable());
+  });
   return com::CoRegisterClassObject(com::MustParseGuid(kDataServiceClsid), factory);
 }
 

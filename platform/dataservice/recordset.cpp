@@ -71,8 +71,8 @@ class Dynaset : public Recordset {
   Field& Fields(int position) override {
     CheckOpen();
     if (position < 0 || position >= FieldCount()) {
-      throw AutomationError(kItemNotFound, "Item not found in this collection: field " +
-                                               std::to_string(position));
+      throw AutomationError(kItemNotFound,
+                            "Item not found in this collection: field " + std::to_string(position));
     }
     return *fields_[static_cast<std::size_t>(position)];
   }
@@ -159,8 +159,7 @@ class Dynaset : public Recordset {
                             "Update or CancelUpdate without AddNew or Edit.");
     }
     if (columns_[i].origin.empty()) {
-      throw AutomationError(kCannotUpdate,
-                            "Field '" + fields_[i]->Name() + "' cannot be updated.");
+      throw AutomationError(kCannotUpdate, "Field '" + fields_[i]->Name() + "' cannot be updated.");
     }
     buffer_[i] = value;
     changed_[i] = true;
@@ -229,8 +228,12 @@ class Dynaset : public Recordset {
   bool closed_ = false;
 };
 
-FieldValue DynasetField::Value() const { return owner_.Get(index_); }
-void DynasetField::SetValue(const FieldValue& value) { owner_.Set(index_, value); }
+FieldValue DynasetField::Value() const {
+  return owner_.Get(index_);
+}
+void DynasetField::SetValue(const FieldValue& value) {
+  owner_.Set(index_, value);
+}
 
 constexpr const char* kRowidName = "korvane$rowid";
 
@@ -281,8 +284,8 @@ std::shared_ptr<Recordset> OpenDynaset(const std::shared_ptr<Connection>& db,
     rows.push_back(std::move(row));
     rowids.push_back(first ? sqlite3_column_int64(stmt->get(), 0) : 0);
   }
-  return std::make_shared<Dynaset>(db, table, std::move(names), std::move(columns),
-                                   std::move(rows), std::move(rowids));
+  return std::make_shared<Dynaset>(db, table, std::move(names), std::move(columns), std::move(rows),
+                                   std::move(rowids));
 }
 
 }  // namespace dataservice

@@ -10,8 +10,12 @@
 namespace dataservice {
 namespace {
 
-bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
+bool IsWordStart(unsigned char c) {
+  return std::isalpha(c) || c == '_' || c >= 0x80;
+}
+bool IsWordChar(unsigned char c) {
+  return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80;
+}
 
 // Skips a quoted run that starts at `i` and ends with `close`; a doubled `close` inside
 // stands for itself (except for brackets). Returns the offset after the closing quote.
@@ -57,10 +61,13 @@ struct Tokens {
   }
 };
 
-[[noreturn]] void Refuse(const std::string& why) { throw korvane::AutomationError(kDatabaseError, why); }
+[[noreturn]] void Refuse(const std::string& why) {
+  throw korvane::AutomationError(kDatabaseError, why);
+}
 
 bool AllDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+  return !s.empty() &&
+         std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 struct Edit {
@@ -118,11 +125,12 @@ std::vector<SqlToken> TokenizeSql(std::string_view s) {
     } else if (c == '[') {
       i = SkipQuoted(s, i, ']', false);
       kind = SqlToken::QuotedName;
-    } else if (std::isdigit(c) ||
-               (c == '.' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+    } else if (std::isdigit(c) || (c == '.' && i + 1 < s.size() &&
+                                   std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
       while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '.')) {
         // An exponent's sign belongs to the number.
-        if ((s[i] == 'e' || s[i] == 'E') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
+        if ((s[i] == 'e' || s[i] == 'E') && i + 1 < s.size() &&
+            (s[i + 1] == '+' || s[i + 1] == '-')) {
           ++i;
         }
         ++i;
@@ -158,8 +166,8 @@ std::string TranslateSql(std::string_view sql) {
       continue;
     }
     if (t.IsWord(last + 1, "percent")) Refuse("TOP ... PERCENT is not supported");
-    if (n > 0 && (t.IsWordIn(n - 1, kCompound) || (t.IsWord(n - 1, "all") && n > 1 &&
-                                                   t.IsWordIn(n - 2, kCompound)))) {
+    if (n > 0 && (t.IsWordIn(n - 1, kCompound) ||
+                  (t.IsWord(n - 1, "all") && n > 1 && t.IsWordIn(n - 2, kCompound)))) {
       Refuse("TOP in a compound SELECT is not supported");
     }
     // The select ends at the parenthesis that closes it, a ";" or the end of the text.
@@ -177,12 +185,13 @@ std::string TranslateSql(std::string_view sql) {
       }
       end_token = m;
     }
-    edits.push_back({t.at(top).begin, t.at(last).end + (t.at(last).end < sql.size() &&
-                                                                std::isspace(static_cast<unsigned char>(
-                                                                    sql[t.at(last).end]))
-                                                            ? 1
-                                                            : 0),
-                     ""});
+    edits.push_back(
+        {t.at(top).begin,
+         t.at(last).end + (t.at(last).end < sql.size() &&
+                                   std::isspace(static_cast<unsigned char>(sql[t.at(last).end]))
+                               ? 1
+                               : 0),
+         ""});
     const std::size_t at = t.at(end_token).end;
     edits.push_back({at, at, std::string(" limit ") + std::string(t.text(count))});
   }
@@ -232,8 +241,8 @@ SingleTableQuery AnalyzeQuery(std::string_view sql) {
     if (t.IsPunct(m, '(')) ++depth;
     if (t.IsPunct(m, ')')) --depth;
     if (depth != 0) continue;
-    if (t.IsWordIn(m, {"union", "intersect", "except", "group", "having", "window", "join",
-                       "values"})) {
+    if (t.IsWordIn(
+            m, {"union", "intersect", "except", "group", "having", "window", "join", "values"})) {
       return q;
     }
     if (from == 0 && t.IsWord(m, "from")) from = m;
@@ -250,11 +259,9 @@ SingleTableQuery AnalyzeQuery(std::string_view sql) {
   if (t.IsWord(m, "as")) {
     if (!IsName(t, m + 1)) return q;
     m += 2;
-  } else if (IsName(t, m) && !t.IsWordIn(m, kAfterTable) && !t.IsWordIn(m, {"indexed", "not",
-                                                                              "natural", "cross",
-                                                                              "inner", "left",
-                                                                              "right", "full",
-                                                                              "on", "using"})) {
+  } else if (IsName(t, m) && !t.IsWordIn(m, kAfterTable) &&
+             !t.IsWordIn(m, {"indexed", "not", "natural", "cross", "inner", "left", "right", "full",
+                             "on", "using"})) {
     ++m;
   }
   if (m < t.size() && !t.IsPunct(m, ';') && !t.IsWordIn(m, kAfterTable)) return q;

@@ -14,7 +14,8 @@ namespace {
 using korvane::AutomationError;
 
 void RequireName(const std::string& name) {
-  if (!IsPlainName(name)) throw AutomationError(kNotAValidName, "'" + name + "' is not a valid name.");
+  if (!IsPlainName(name))
+    throw AutomationError(kNotAValidName, "'" + name + "' is not a valid name.");
 }
 
 std::string Where(const std::string& condition) {
@@ -37,8 +38,7 @@ class SqliteDataService : public DataService {
     RequireName(table);
     RequireName(key_column);
     // Nothing is reserved: the value stays the same until a row with it is stored.
-    Statement s = db().Prepare(
-        "select coalesce(max(" + key_column + "),0)+1 from " + table, true);
+    Statement s = db().Prepare("select coalesce(max(" + key_column + "),0)+1 from " + table, true);
     s.Step();
     return ToLong(s.Column(0));
   }
@@ -122,18 +122,17 @@ class SqliteDataService : public DataService {
     auto root = Root(doc);
     auto a = BuildTable(doc, "T_GRADE_INGREDIENT",
                         "select * from T_GRADE_INGREDIENT" + Where(condition));
-    auto b = BuildTable(doc, "T_GRADE_INGREDIENT_DETAIL",
-                        "select * from T_GRADE_INGREDIENT_DETAIL where GRADE_ITEM_ID in (" + items +
-                            ")");
-    auto c = BuildTable(doc, "T_AUTO_GRADE_DETAILS",
-                        "select * from T_AUTO_GRADE_DETAILS where INGREDIENT_ID in (" + factors +
-                            ")");
+    auto b = BuildTable(
+        doc, "T_GRADE_INGREDIENT_DETAIL",
+        "select * from T_GRADE_INGREDIENT_DETAIL where GRADE_ITEM_ID in (" + items + ")");
+    auto c =
+        BuildTable(doc, "T_AUTO_GRADE_DETAILS",
+                   "select * from T_AUTO_GRADE_DETAILS where INGREDIENT_ID in (" + factors + ")");
     for (const auto& table : {a, b, c}) root->appendChild(table);
   }
 
   void AppendXml23(msxml::DOMDocument& doc, const std::string& condition, std::int32_t) override {
-    AppendTable(doc, "TJ_OPEN_BID_DETAILS",
-                "select * from TJ_OPEN_BID_DETAILS" + Where(condition));
+    AppendTable(doc, "TJ_OPEN_BID_DETAILS", "select * from TJ_OPEN_BID_DETAILS" + Where(condition));
   }
 
   void RemoveTreeNode(std::int32_t node_key, std::int16_t) override {
@@ -163,8 +162,9 @@ class SqliteDataService : public DataService {
   static std::shared_ptr<msxml::IXMLDOMNode> Root(msxml::DOMDocument& doc) {
     auto root = doc.documentElement();
     if (!root) {
-      throw AutomationError(91, "Object variable or With block variable not set: the XML "
-                                "document has no document element");
+      throw AutomationError(91,
+                            "Object variable or With block variable not set: the XML "
+                            "document has no document element");
     }
     return root;
   }

@@ -2,6 +2,7 @@
 // for one ('0' stores). libzip writes the archive to a temporary file beside it and renames
 // it into place on close, so an existing archive is replaced whole or left as it was.
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -14,8 +15,8 @@
 #include "common/errors/automation_error.h"
 #include "common/text/vb_strings.h"
 #include "platform/infozip/entry_names.h"
-#include "platform/infozip/wildcard.h"
 #include "platform/win32/drives.h"
+#include "platform/win32/native_files.h"
 #include "src/shell/ports/infozip.h"
 #include "src/shell/ports/win32/file_api.h"
 
@@ -105,7 +106,7 @@ ZipResult ZpArchive(const ZPOPT& options, const std::string& zipname,
     std::vector<fs::path> matches;
     std::error_code ec;
     if (native.has_wildcards) {
-      matches = ExpandWildcard(native.path);
+      matches = win32::native::Matches(native.path.parent_path(), native.path.filename().string());
     } else if (native.error == win32::ERROR_SUCCESS && fs::exists(native.path, ec)) {
       matches.push_back(native.path);
     }
@@ -149,6 +150,16 @@ ZipResult ZpArchive(const ZPOPT& options, const std::string& zipname,
   if (readable.empty()) {
     result.status = unreadable ? ZE_OPEN : ZE_NONE;
     result.message = warnings.empty() ? "Nothing to do!" : warnings + "\nNothing to do!";
+    return result;
+  }
+
+  // libzip replaces the archive by a rename, which the file's read-only attribute would not
+  // stop; Windows will not open such a file for writing, so neither do we.
+  struct stat existing;
+  if (win32::native::TargetKind(archive_path.path, &existing) == win32::native::Kind::File &&
+      win32::native::IsReadOnly(existing.st_mode)) {
+    result.status = ZE_CREAT;
+    result.message = "could not create " + zipname + " (read-only)";
     return result;
   }
 

@@ -1,8 +1,8 @@
 // LogService: each call appends one line to the log file. A log that cannot be written
 // does not make the caller fail, as the component's calls have no result.
 
-#include "platform/logservice/log_file.h"
 #include "src/shell/ports/log_service.h"
+#include "platform/logservice/log_file.h"
 
 namespace logservice {
 namespace {
@@ -18,8 +18,8 @@ class FileLogService : public LogService {
   void LogError(const std::string& application, const std::string& message,
                 const std::string& source, const std::string& error_number,
                 const std::string& error_description) override {
-    AppendLogLine(LogFilePath(), FormatLogLine("ERROR", application, message, source,
-                                               error_number, error_description));
+    AppendLogLine(LogFilePath(), FormatLogLine("ERROR", application, message, source, error_number,
+                                               error_description));
   }
 };
 

@@ -29,15 +29,13 @@ const com::DispatchTable& LogServiceTable() {
                                                {"Source", com::VT_BSTR},
                                                {"ErrNumber", com::VT_BSTR},
                                                {"ErrDescription", com::VT_BSTR}};
-    t.Method("LogInfo", kFirstDispid + 2, texts, com::VT_EMPTY,
-             [](LogState& s, com::Params& p) {
-               s.log->LogInfo(p.String(0), p.String(1), p.String(2), p.String(3), p.String(4));
-               return com::Variant();
-             })
-        .Method("LogError", kFirstDispid + 3, texts, com::VT_EMPTY, [](LogState& s, com::Params& p) {
-          s.log->LogError(p.String(0), p.String(1), p.String(2), p.String(3), p.String(4));
-          return com::Variant();
-        });
+    t.Method("LogInfo", kFirstDispid + 2, texts, com::VT_EMPTY, [](LogState& s, com::Params& p) {
+       s.log->LogInfo(p.String(0), p.String(1), p.String(2), p.String(3), p.String(4));
+       return com::Variant();
+     }).Method("LogError", kFirstDispid + 3, texts, com::VT_EMPTY, [](LogState& s, com::Params& p) {
+      s.log->LogError(p.String(0), p.String(1), p.String(2), p.String(3), p.String(4));
+      return com::Variant();
+    });
     return t;
   }();
   return table;

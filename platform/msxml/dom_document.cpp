@@ -80,9 +80,8 @@ class Node : public IXMLDOMNode, public HoldsDocument {
   }
 
   std::string text() const override {
-    return ToString(xmlNodeGetContent(node_->type == XML_DOCUMENT_NODE
-                                          ? xmlDocGetRootElement(state_->doc)
-                                          : node_));
+    return ToString(xmlNodeGetContent(
+        node_->type == XML_DOCUMENT_NODE ? xmlDocGetRootElement(state_->doc) : node_));
   }
 
   void put_text(const std::string& value) override {
@@ -154,7 +153,8 @@ class Node : public IXMLDOMNode, public HoldsDocument {
       throw AutomationError(kXmlError, "a document cannot be appended");
     }
     for (xmlNodePtr p = node_; p; p = p->parent) {
-      if (p == node->node_) throw AutomationError(kXmlError, "a node cannot be appended below itself");
+      if (p == node->node_)
+        throw AutomationError(kXmlError, "a node cannot be appended below itself");
     }
     if (node_->type == XML_DOCUMENT_NODE && xmlDocGetRootElement(state_->doc) &&
         node->node_->type == XML_ELEMENT_NODE) {

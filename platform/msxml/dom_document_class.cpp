@@ -34,10 +34,13 @@ void AddNodeMembers(com::Table<T>& t, IXMLDOMNode& (*self)(T&)) {
   t.Property(
        "text", 1, VT_BSTR, [self](T& s) { return Variant(self(s).text()); },
        [self](T& s, const Variant& v) { self(s).put_text(com::ToString(v)); })
-      .Method("nodeName", 2, {}, VT_BSTR, [self](T& s, com::Params&) { return Variant(self(s).nodeName()); })
+      .Method("nodeName", 2, {}, VT_BSTR,
+              [self](T& s, com::Params&) { return Variant(self(s).nodeName()); })
       .Method("xml", 3, {}, VT_BSTR, [self](T& s, com::Params&) { return Variant(self(s).xml()); })
       .Method("selectSingleNode", 4, {{"queryString", VT_BSTR}}, VT_DISPATCH,
-              [self](T& s, com::Params& p) { return Variant(WrapNode(self(s).selectSingleNode(p.String(0)))); })
+              [self](T& s, com::Params& p) {
+                return Variant(WrapNode(self(s).selectSingleNode(p.String(0))));
+              })
       .Method("appendChild", 5, {{"newChild", VT_DISPATCH}}, VT_DISPATCH,
               [self](T& s, com::Params& p) {
                 auto* child = NodeOf(p[0]);
@@ -55,8 +58,12 @@ void AddNodeMembers(com::Table<T>& t, IXMLDOMNode& (*self)(T&)) {
               });
 }
 
-IXMLDOMNode& NodeSelf(NodeState& s) { return *s.node; }
-IXMLDOMNode& DocumentSelf(DocumentState& s) { return *s.document; }
+IXMLDOMNode& NodeSelf(NodeState& s) {
+  return *s.node;
+}
+IXMLDOMNode& DocumentSelf(DocumentState& s) {
+  return *s.document;
+}
 
 const com::DispatchTable& NodeTable() {
   static const com::Table<NodeState> table = [] {
@@ -80,18 +87,23 @@ const com::DispatchTable& DocumentTable() {
     info.interface = {"IXMLDOMDocument", com::MustParseGuid(kDocumentIid)};
     com::Table<DocumentState> t(info);
     AddNodeMembers<DocumentState>(t, DocumentSelf);
-    t.Method("loadXML", 100, {{"bstrXML", VT_BSTR}}, VT_BOOL,
-             [](DocumentState& s, com::Params& p) { return Variant(s.document->loadXML(p.String(0))); })
-        .Method("load", 101, {{"xmlSource", VT_BSTR}}, VT_BOOL,
-                [](DocumentState& s, com::Params& p) { return Variant(s.document->load(p.String(0))); })
+    t.Method(
+         "loadXML", 100, {{"bstrXML", VT_BSTR}}, VT_BOOL,
+         [](DocumentState& s, com::Params& p) { return Variant(s.document->loadXML(p.String(0))); })
+        .Method(
+            "load", 101, {{"xmlSource", VT_BSTR}}, VT_BOOL,
+            [](DocumentState& s, com::Params& p) { return Variant(s.document->load(p.String(0))); })
         .Method("documentElement", 102, {}, VT_DISPATCH,
-                [](DocumentState& s, com::Params&) { return Variant(WrapNode(s.document->documentElement())); })
+                [](DocumentState& s, com::Params&) {
+                  return Variant(WrapNode(s.document->documentElement()));
+                })
         .Method("createElement", 103, {{"tagName", VT_BSTR}}, VT_DISPATCH,
                 [](DocumentState& s, com::Params& p) {
                   return Variant(WrapNode(s.document->createElement(p.String(0))));
                 })
-        .Method("parseErrorReason", 104, {}, VT_BSTR,
-                [](DocumentState& s, com::Params&) { return Variant(s.document->parseError().reason); })
+        .Method(
+            "parseErrorReason", 104, {}, VT_BSTR,
+            [](DocumentState& s, com::Params&) { return Variant(s.document->parseError().reason); })
         .Method("parseErrorCode", 105, {}, VT_I4, [](DocumentState& s, com::Params&) {
           return Variant(static_cast<std::int32_t>(s.document->parseError().errorCode));
         });
@@ -109,7 +121,8 @@ com::DispatchPtr WrapNode(std::shared_ptr<IXMLDOMNode> node) {
 
 IXMLDOMNode* NodeOf(const Variant& v) {
   com::DispatchPtr object = com::ToObject(v);
-  if (auto* node = dynamic_cast<com::Object<NodeState>*>(object.get())) return node->value().node.get();
+  if (auto* node = dynamic_cast<com::Object<NodeState>*>(object.get()))
+    return node->value().node.get();
   if (auto* doc = dynamic_cast<com::Object<DocumentState>*>(object.get())) {
     return doc->value().document.get();
   }

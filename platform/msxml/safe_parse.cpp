@@ -27,8 +27,8 @@ void RefuseExternalEntities(void* ctx, const xmlChar* name, int type, const xmlC
   if (type == XML_EXTERNAL_GENERAL_PARSED_ENTITY || type == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY ||
       type == XML_EXTERNAL_PARAMETER_ENTITY) {
     auto* guard = static_cast<Guard*>(parser->_private);
-    guard->refusal = std::string("external entity '") + reinterpret_cast<const char*>(name) +
-                     "' is not allowed";
+    guard->refusal =
+        std::string("external entity '") + reinterpret_cast<const char*>(name) + "' is not allowed";
     xmlStopParser(parser);
     return;
   }
@@ -38,7 +38,9 @@ void RefuseExternalEntities(void* ctx, const xmlChar* name, int type, const xmlC
 // An external DTD is never read.
 void IgnoreExternalSubset(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
 
-xmlParserInputPtr RefuseResolve(void*, const xmlChar*, const xmlChar*) { return nullptr; }
+xmlParserInputPtr RefuseResolve(void*, const xmlChar*, const xmlChar*) {
+  return nullptr;
+}
 
 void Discard(void*, const char*, ...) {}
 
@@ -122,10 +124,11 @@ ParseResult SafeParse(std::string_view bytes, const std::string& base_url, xmlDi
   }
   // Entities are replaced (so text never hides an expansion); libxml2 stops an expansion
   // that grows out of proportion.
-  const int options = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR |
-                      XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
-  xmlDocPtr doc = xmlCtxtReadMemory(parser, bytes.data(), static_cast<int>(bytes.size()),
-                                    base_url.empty() ? nullptr : base_url.c_str(), nullptr, options);
+  const int options = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                      XML_PARSE_NOCDATA;
+  xmlDocPtr doc =
+      xmlCtxtReadMemory(parser, bytes.data(), static_cast<int>(bytes.size()),
+                        base_url.empty() ? nullptr : base_url.c_str(), nullptr, options);
   const xmlError* error = xmlCtxtGetLastError(parser);
   if (!guard.refusal.empty() || !doc || !parser->wellFormed) {
     result.error.errorCode = error && error->code ? error->code : -1;

@@ -17,7 +17,8 @@ struct ParseResult {
 
 // `base_url` (may be empty) resolves relative references such as xsl:import. `dict`, when
 // given, is shared with the document (libxslt wants the stylesheet's own).
-ParseResult SafeParse(std::string_view bytes, const std::string& base_url, xmlDictPtr dict = nullptr);
+ParseResult SafeParse(std::string_view bytes, const std::string& base_url,
+                      xmlDictPtr dict = nullptr);
 
 // Sets up libxml2 and libxslt once for the process: the guarded document loader for
 // xsl:import, xsl:include and document(), and the default security preferences.

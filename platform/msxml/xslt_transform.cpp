@@ -83,9 +83,9 @@ std::string TransformToText(xmlNodePtr source, xmlDocPtr stylesheet) {
   std::unique_ptr<xsltStylesheet, StyleDeleter> style(xsltParseStylesheetDoc(copy));
   if (!style) {
     xmlFreeDoc(copy);
-    throw korvane::AutomationError(kTransformError,
-                                   "the stylesheet cannot be used: " +
-                                       errors.Message("it is not a valid XSLT stylesheet"));
+    throw korvane::AutomationError(
+        kTransformError,
+        "the stylesheet cannot be used: " + errors.Message("it is not a valid XSLT stylesheet"));
   }
   if (style->errors > 0) {
     throw korvane::AutomationError(kTransformError,
@@ -113,8 +113,8 @@ std::string TransformToText(xmlNodePtr source, xmlDocPtr stylesheet) {
   std::unique_ptr<xmlDoc, DocDeleter> result(
       xsltApplyStylesheetUser(style.get(), input, nullptr, nullptr, nullptr, context.get()));
   if (!result || context->state == XSLT_STATE_ERROR || context->state == XSLT_STATE_STOPPED) {
-    throw korvane::AutomationError(kTransformError, "the transformation failed: " +
-                                                        errors.Message("no output"));
+    throw korvane::AutomationError(kTransformError,
+                                   "the transformation failed: " + errors.Message("no output"));
   }
   // The text goes back as a string, so it is UTF-8 whatever encoding xsl:output names.
   if (style->encoding) xmlFree(style->encoding);
@@ -122,10 +122,11 @@ std::string TransformToText(xmlNodePtr source, xmlDocPtr stylesheet) {
   xmlChar* text = nullptr;
   int length = 0;
   if (xsltSaveResultToString(&text, &length, result.get(), style.get()) != 0) {
-    throw korvane::AutomationError(kTransformError, "the output cannot be written: " +
-                                                        errors.Message("serialisation failed"));
+    throw korvane::AutomationError(
+        kTransformError, "the output cannot be written: " + errors.Message("serialisation failed"));
   }
-  std::string out(text ? reinterpret_cast<const char*>(text) : "", static_cast<std::size_t>(length));
+  std::string out(text ? reinterpret_cast<const char*>(text) : "",
+                  static_cast<std::size_t>(length));
   xmlFree(text);
   return out;
 }

@@ -10,6 +10,7 @@
 #include "common/errors/automation_error.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/native_files.h"
+#include "platform/win32/runtime_errors.h"
 #include "src/shell/ports/scripting.h"
 
 namespace scripting {
@@ -21,24 +22,7 @@ using korvane::AutomationError;
 using win32::native::Kind;
 
 [[noreturn]] void Raise(long number) {
-  switch (number) {
-    case vberr::kBadFileName:
-      throw AutomationError(number, "Bad file name or number");
-    case vberr::kFileNotFound:
-      throw AutomationError(number, "File not found");
-    case vberr::kFileAlreadyExists:
-      throw AutomationError(number, "File already exists");
-    case vberr::kDeviceUnavailable:
-      throw AutomationError(number, "Device unavailable");
-    case vberr::kPermissionDenied:
-      throw AutomationError(number, "Permission denied");
-    case vberr::kPathNotFound:
-      throw AutomationError(number, "Path not found");
-    case vberr::kCannotCreateObject:
-      throw AutomationError(number, "ActiveX component can't create object");
-    default:
-      throw AutomationError(vberr::kPathFileAccessError, "Path/File access error");
-  }
+  win32::RaiseRuntimeError(number);
 }
 
 [[noreturn]] void RaiseMapping(win32::DWORD error) {

@@ -7,48 +7,35 @@
 #include "common/errors/automation_error.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/native_files.h"
+#include "platform/win32/runtime_errors.h"
 #include "src/shell/ports/vb_runtime.h"
 
 namespace vbrt {
 namespace {
 
 namespace vberr = korvane::vberr;
-using korvane::AutomationError;
-
-[[noreturn]] void Raise(long number) {
-  switch (number) {
-    case vberr::kBadFileName:
-      throw AutomationError(number, "Bad file name or number");
-    case vberr::kFileNotFound:
-      throw AutomationError(number, "File not found");
-    case vberr::kDeviceUnavailable:
-      throw AutomationError(number, "Device unavailable");
-    case vberr::kPathNotFound:
-      throw AutomationError(number, "Path not found");
-    default:
-      throw AutomationError(vberr::kPathFileAccessError, "Path/File access error");
-  }
-}
+using win32::RaiseRuntimeError;
 
 }  // namespace
 
 std::string FileDateTime(const std::string& path) {
-  if (path.empty()) Raise(vberr::kFileNotFound);
+  if (path.empty()) RaiseRuntimeError(vberr::kFileNotFound);
   win32::NativePath native = win32::ToNative(path);
   if (native.has_wildcards || native.error == win32::ERROR_INVALID_NAME) {
-    Raise(vberr::kBadFileName);
+    RaiseRuntimeError(vberr::kBadFileName);
   }
-  if (native.error != win32::ERROR_SUCCESS) Raise(vberr::kDeviceUnavailable);
+  if (native.error != win32::ERROR_SUCCESS) RaiseRuntimeError(vberr::kDeviceUnavailable);
   struct stat st;
   if (::stat(native.path.c_str(), &st) != 0) {
     switch (errno) {
       case ENOENT:
-        Raise(win32::native::IsFolder(native.path.parent_path()) ? vberr::kFileNotFound
-                                                                 : vberr::kPathNotFound);
+        RaiseRuntimeError(win32::native::IsFolder(native.path.parent_path())
+                              ? vberr::kFileNotFound
+                              : vberr::kPathNotFound);
       case ENOTDIR:
-        Raise(vberr::kPathNotFound);
+        RaiseRuntimeError(vberr::kPathNotFound);
       default:
-        Raise(vberr::kPathFileAccessError);
+        RaiseRuntimeError(vberr::kPathFileAccessError);
     }
   }
   struct tm local {};

@@ -22,7 +22,8 @@ namespace {
 std::filesystem::path Native(const std::string& windows_path) {
   auto n = win32::ToNative(windows_path);
   if (n.error != 0 || n.has_wildcards)
-    throw AutomationError(err::kFileNotFound, "This file could not be found.\n(" + windows_path + ")");
+    throw AutomationError(err::kFileNotFound,
+                          "This file could not be found.\n(" + windows_path + ")");
   return n.path;
 }
 
@@ -38,15 +39,46 @@ void SplitName(DocState& d, const std::string& full) {
 }
 
 std::vector<CommandBarState> DefaultBars() {
-  static const char* names[] = {
-      "Standard", "Formatting", "Tables and Borders", "Database", "Drawing", "Forms",
-      "Visual Basic", "Web", "WordArt", "Picture", "Reviewing", "AutoText", "Control Toolbox",
-      "Extended Formatting", "PDFMaker 7.0", "Clipboard", "Frames", "Mail Merge", "Outlining",
-      "Master Document", "Header and Footer", "Print Preview", "Shadow Settings",
-      "3-D Settings", "Full Screen", "Web Tools", "Task Pane", "Function Key Display",
-      "Microsoft", "Word Count", "Ink Comment", "Ink Drawing and Writing", "Diagram",
-      "Organization Chart", "Equation Editor", "Japanese Greetings", "Letter Wizard",
-      "Envelope", "Compare Side by Side", "Menu Bar"};
+  static const char* names[] = {"Standard",
+                                "Formatting",
+                                "Tables and Borders",
+                                "Database",
+                                "Drawing",
+                                "Forms",
+                                "Visual Basic",
+                                "Web",
+                                "WordArt",
+                                "Picture",
+                                "Reviewing",
+                                "AutoText",
+                                "Control Toolbox",
+                                "Extended Formatting",
+                                "PDFMaker 7.0",
+                                "Clipboard",
+                                "Frames",
+                                "Mail Merge",
+                                "Outlining",
+                                "Master Document",
+                                "Header and Footer",
+                                "Print Preview",
+                                "Shadow Settings",
+                                "3-D Settings",
+                                "Full Screen",
+                                "Web Tools",
+                                "Task Pane",
+                                "Function Key Display",
+                                "Microsoft",
+                                "Word Count",
+                                "Ink Comment",
+                                "Ink Drawing and Writing",
+                                "Diagram",
+                                "Organization Chart",
+                                "Equation Editor",
+                                "Japanese Greetings",
+                                "Letter Wizard",
+                                "Envelope",
+                                "Compare Side by Side",
+                                "Menu Bar"};
   std::vector<CommandBarState> bars;
   for (const char* n : names) {
     CommandBarState b;
@@ -54,17 +86,26 @@ std::vector<CommandBarState> DefaultBars() {
     b.visible = b.name == "Standard" || b.name == "Formatting" || b.name == "Menu Bar";
     bars.push_back(b);
   }
-  bars[0].controls = {{2520, "New Blank Document"}, {23, "Open"}, {3, "Save"}, {2521, "Print"},
-                      {109, "Print Preview"}, {2, "Spelling and Grammar"}, {305, "Options"}};
+  bars[0].controls = {{2520, "New Blank Document"},
+                      {23, "Open"},
+                      {3, "Save"},
+                      {2521, "Print"},
+                      {109, "Print Preview"},
+                      {2, "Spelling and Grammar"},
+                      {305, "Options"}};
   bars[14].controls = {{1, "Convert to Adobe PDF"}, {2, "Convert to Adobe PDF and Email"}};
-  bars.back().controls = {{30002, "File"}, {1715, "Macros"}, {1716, "Visual Basic Editor"},
-                          {2041, "Templates and Add-Ins"}, {2042, "Customize"}};
+  bars.back().controls = {{30002, "File"},
+                          {1715, "Macros"},
+                          {1716, "Visual Basic Editor"},
+                          {2041, "Templates and Add-Ins"},
+                          {2042, "Customize"}};
   return bars;
 }
 
 class ControlImpl : public w::CommandBarControl {
  public:
-  ControlImpl(std::shared_ptr<AppState> app, std::size_t bar, std::size_t i) : app_(std::move(app)), bar_(bar), i_(i) {}
+  ControlImpl(std::shared_ptr<AppState> app, std::size_t bar, std::size_t i)
+      : app_(std::move(app)), bar_(bar), i_(i) {}
   CommandBarState::Control& Get() {
     CheckApp(app_);
     return app_->bars.at(bar_).controls.at(i_);
@@ -76,9 +117,12 @@ class ControlImpl : public w::CommandBarControl {
   void Execute() override {
     Get();
     if (app_->bars[bar_].name == "PDFMaker 7.0" && i_ == 0) {
-      if (!app_->active) throw AutomationError(err::kNoDocumentOpen, "This command is not available because no document is open.");
+      if (!app_->active)
+        throw AutomationError(err::kNoDocumentOpen,
+                              "This command is not available because no document is open.");
       if (!Hooks().pdf_maker)
-        throw AutomationError(err::kCommandFailed, "Command failed: the PDF converter is not available.");
+        throw AutomationError(err::kCommandFailed,
+                              "Command failed: the PDF converter is not available.");
       Hooks().pdf_maker(app_->active->model, app_->active->full_name);
       return;
     }
@@ -157,8 +201,10 @@ class BarsImpl : public w::CommandBars {
   w::CommandBarPtr Item(const std::string& name) override {
     CheckApp(app_);
     for (std::size_t i = 0; i < app_->bars.size(); ++i)
-      if (korvane::vb::EqualsNoCase(app_->bars[i].name, name)) return std::make_shared<BarImpl>(app_, i);
-    throw AutomationError(err::kNoSuchMember, "The requested member of the collection does not exist.");
+      if (korvane::vb::EqualsNoCase(app_->bars[i].name, name))
+        return std::make_shared<BarImpl>(app_, i);
+    throw AutomationError(err::kNoSuchMember,
+                          "The requested member of the collection does not exist.");
   }
   w::CommandBarPtr Item(long i) override {
     if (i < 1 || i > Count()) NoSuchMember();
@@ -400,7 +446,8 @@ class DocumentImpl : public w::Document {
   void SetWritePassword(const std::string& p) override {
     auto& d = D();
     if (!p.empty())
-      throw AutomationError(err::kCommandFailed, "Command failed: write passwords cannot be set yet.");
+      throw AutomationError(err::kCommandFailed,
+                            "Command failed: write passwords cannot be set yet.");
     d.model.protection.write_password.clear();
     d.model.protection.write_element.clear();
     d.model.Touch();
@@ -409,13 +456,15 @@ class DocumentImpl : public w::Document {
   long ProtectionType() override { return static_cast<long>(D().model.protection.kind); }
   void Unprotect(std::optional<std::string> password) override {
     auto& d = D();
-    if (d.model.protection.kind == ProtectionKind::kNone) NotAvailable("the document is not protected");
+    if (d.model.protection.kind == ProtectionKind::kNone)
+      NotAvailable("the document is not protected");
     if (d.model.protection.has_password) {
       (void)password;
       throw AutomationError(err::kPasswordIncorrect, "The password is incorrect.");
     }
-    d.model.protection = Protection{ProtectionKind::kNone, false, "", d.model.protection.write_element,
-                                    d.model.protection.write_password};
+    d.model.protection =
+        Protection{ProtectionKind::kNone, false, "", d.model.protection.write_element,
+                   d.model.protection.write_password};
     d.model.Touch();
   }
 
@@ -540,7 +589,8 @@ class ApplicationImpl : public w::Application {
   }
   std::shared_ptr<DocState> Active() {
     if (!A().active)
-      throw AutomationError(err::kNoDocumentOpen, "This command is not available because no document is open.");
+      throw AutomationError(err::kNoDocumentOpen,
+                            "This command is not available because no document is open.");
     return app_->active;
   }
   w::DocumentsPtr Documents() override {
@@ -613,7 +663,9 @@ class ApplicationImpl : public w::Application {
 Fragment FragmentFromFile(const std::string& windows_path, const Model& into) {
   auto path = Native(windows_path);
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw AutomationError(err::kFileNotFound, "This file could not be found.\n(" + windows_path + ")");
+  if (!in)
+    throw AutomationError(err::kFileNotFound,
+                          "This file could not be found.\n(" + windows_path + ")");
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == 'K') {
     Model src = ReadDocx(bytes);
@@ -621,7 +673,8 @@ Fragment FragmentFromFile(const std::string& windows_path, const Model& into) {
     return src.Copy(0, src.Length() - 1);
   }
   if (Hooks().import_other) return Hooks().import_other(bytes, into);
-  throw AutomationError(err::kFileCorrupt, "Word cannot insert this kind of file (" + windows_path + ").");
+  throw AutomationError(err::kFileCorrupt,
+                        "Word cannot insert this kind of file (" + windows_path + ").");
 }
 
 void RefreshWindows(const std::shared_ptr<AppState>& app) {
@@ -644,8 +697,12 @@ void RefreshWindows(const std::shared_ptr<AppState>& app) {
   }
 }
 
-w::DocumentPtr MakeDocument(const std::shared_ptr<DocState>& doc) { return std::make_shared<DocumentImpl>(doc); }
-w::WindowPtr MakeWindow(const std::shared_ptr<DocState>& doc) { return std::make_shared<WindowImpl>(doc); }
+w::DocumentPtr MakeDocument(const std::shared_ptr<DocState>& doc) {
+  return std::make_shared<DocumentImpl>(doc);
+}
+w::WindowPtr MakeWindow(const std::shared_ptr<DocState>& doc) {
+  return std::make_shared<WindowImpl>(doc);
+}
 w::CommandBarsPtr MakeCommandBars(const std::shared_ptr<AppState>& app) {
   CheckApp(app);
   return std::make_shared<BarsImpl>(app);

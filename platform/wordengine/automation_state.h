@@ -105,10 +105,12 @@ korvane::word::RangePtr MakeRange(const std::shared_ptr<DocState>& doc, Pos star
 korvane::word::SelectionPtr MakeSelection(const std::shared_ptr<DocState>& doc);
 korvane::word::BookmarksPtr MakeBookmarks(const std::shared_ptr<DocState>& doc);
 korvane::word::StylesPtr MakeStyles(const std::shared_ptr<DocState>& doc);
-korvane::word::ParagraphsPtr MakeParagraphs(const std::shared_ptr<DocState>& doc, Pos start, Pos end);
+korvane::word::ParagraphsPtr MakeParagraphs(const std::shared_ptr<DocState>& doc, Pos start,
+                                            Pos end);
 korvane::word::WordsPtr MakeWords(const std::shared_ptr<DocState>& doc);
 korvane::word::TablesPtr MakeTables(const std::shared_ptr<DocState>& doc);
-korvane::word::CellsPtr MakeCells(const std::shared_ptr<DocState>& doc, std::shared_ptr<Anchor> span);
+korvane::word::CellsPtr MakeCells(const std::shared_ptr<DocState>& doc,
+                                  std::shared_ptr<Anchor> span);
 korvane::word::TablesOfContentsPtr MakeTablesOfContents(const std::shared_ptr<DocState>& doc);
 korvane::word::DocumentPtr MakeDocument(const std::shared_ptr<DocState>& doc);
 korvane::word::WindowPtr MakeWindow(const std::shared_ptr<DocState>& doc);

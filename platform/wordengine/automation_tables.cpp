@@ -224,7 +224,8 @@ class TablesImpl : public w::Tables {
 
 class CellsImpl : public w::Cells {
  public:
-  CellsImpl(std::shared_ptr<DocState> doc, std::shared_ptr<Anchor> a) : doc_(std::move(doc)), a_(std::move(a)) {}
+  CellsImpl(std::shared_ptr<DocState> doc, std::shared_ptr<Anchor> a)
+      : doc_(std::move(doc)), a_(std::move(a)) {}
   struct Hit {
     Pos table;
     std::size_t row, cell;
@@ -249,7 +250,8 @@ class CellsImpl : public w::Cells {
     auto hits = Hits();
     if (hits.size() < 2) return;
     Model& m = doc_->model;
-    bool one_row = std::all_of(hits.begin(), hits.end(), [&](const Hit& h) { return h.row == hits[0].row; });
+    bool one_row =
+        std::all_of(hits.begin(), hits.end(), [&](const Hit& h) { return h.row == hits[0].row; });
     if (one_row) {
       m.MergeCells(hits[0].table, hits[0].row, hits.front().cell, hits.back().cell);
       return;
@@ -284,7 +286,8 @@ class TocImpl : public w::TableOfContents {
   TocImpl(std::shared_ptr<DocState> doc, std::size_t i) : doc_(std::move(doc)), i_(i) {}
   TocState& Get() {
     CheckDoc(doc_);
-    if (i_ >= doc_->tocs.size()) throw AutomationError(err::kObjectDeleted, "Object has been deleted.");
+    if (i_ >= doc_->tocs.size())
+      throw AutomationError(err::kObjectDeleted, "Object has been deleted.");
     return doc_->tocs[i_];
   }
   long TabLeader() override { return Get().tab_leader; }
@@ -335,7 +338,8 @@ class TocsImpl : public w::TablesOfContents {
     toc.hyperlinks = o.UseHyperlinks.value_or(true);
     toc.right_align = o.RightAlignPageNumbers.value_or(true);
     toc.page_numbers = o.IncludePageNumbers.value_or(true);
-    std::string code = " TOC \\o \"" + std::to_string(toc.upper) + "-" + std::to_string(toc.lower) + "\"";
+    std::string code =
+        " TOC \\o \"" + std::to_string(toc.upper) + "-" + std::to_string(toc.lower) + "\"";
     if (toc.hyperlinks) code += " \\h";
     if (o.HidePageNumbersInWeb.value_or(true)) code += " \\z";
     code += " \\u ";
@@ -373,7 +377,9 @@ class TocsImpl : public w::TablesOfContents {
 
 }  // namespace
 
-w::TablesPtr MakeTables(const std::shared_ptr<DocState>& doc) { return std::make_shared<TablesImpl>(doc); }
+w::TablesPtr MakeTables(const std::shared_ptr<DocState>& doc) {
+  return std::make_shared<TablesImpl>(doc);
+}
 w::CellsPtr MakeCells(const std::shared_ptr<DocState>& doc, std::shared_ptr<Anchor> span) {
   return std::make_shared<CellsImpl>(doc, std::move(span));
 }

@@ -26,7 +26,8 @@ void CheckDoc(const std::shared_ptr<DocState>& doc) {
 }
 
 void NoSuchMember() {
-  throw AutomationError(err::kNoSuchMember, "The requested member of the collection does not exist.");
+  throw AutomationError(err::kNoSuchMember,
+                        "The requested member of the collection does not exist.");
 }
 
 void NotAvailable(const std::string& why) {
@@ -176,13 +177,18 @@ class SpanCore : public virtual w::TextSpan {
     CheckDoc(doc_);
     auto& layout = *Hooks().layout;
     switch (type) {
-      case wd::kActiveEndPageNumber: return static_cast<double>(layout.PageOf(m(), a_->end));
-      case wd::kNumberOfPagesInDocument: return static_cast<double>(layout.Pages(m()));
-      case wd::kVerticalPositionRelativeToPage: return layout.TopOf(m(), a_->start);
-      case wd::kWithInTable: return m().attrs[std::min(a_->start, m().Length() - 1)].in_cell ? -1 : 0;
+      case wd::kActiveEndPageNumber:
+        return static_cast<double>(layout.PageOf(m(), a_->end));
+      case wd::kNumberOfPagesInDocument:
+        return static_cast<double>(layout.Pages(m()));
+      case wd::kVerticalPositionRelativeToPage:
+        return layout.TopOf(m(), a_->start);
+      case wd::kWithInTable:
+        return m().attrs[std::min(a_->start, m().Length() - 1)].in_cell ? -1 : 0;
       case 1:  // wdActiveEndAdjustedPageNumber
         return static_cast<double>(layout.PageOf(m(), a_->end));
-      default: return 0;
+      default:
+        return 0;
     }
   }
   w::CellsPtr Cells() override {
@@ -239,8 +245,8 @@ class SpanCore : public virtual w::TextSpan {
       return;
     }
     if (!selection_) return;
-    CharFormat base = PendingHere() ? doc_->pending->format
-                                    : m().pools.runs[InsertionRun(m(), a_->start)];
+    CharFormat base =
+        PendingHere() ? doc_->pending->format : m().pools.runs[InsertionRun(m(), a_->start)];
     change(base);
     const ParagraphSpan p = m().Paragraphs()[m().ParagraphIndexAt(a_->start)];
     if (p.start == p.mark) {
@@ -284,7 +290,9 @@ class FontImpl : public w::Font {
     return Uniform([](const CharFormat& f) { return f.color.value_or(wd::kColorAutomatic); },
                    wd::kUndefined);
   }
-  void SetColor(long c) override { s_->ChangeFormat([&](CharFormat& f) { f.color = c; }); }
+  void SetColor(long c) override {
+    s_->ChangeFormat([&](CharFormat& f) { f.color = c; });
+  }
   float Size() override {
     return Uniform([](const CharFormat& f) { return f.size.value_or(10.5f); },
                    static_cast<float>(wd::kUndefined));
@@ -298,7 +306,8 @@ class FontImpl : public w::Font {
                    std::string());
   }
   void SetName(const std::string& n) override {
-    bool east_asian = std::any_of(n.begin(), n.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    bool east_asian = std::any_of(n.begin(), n.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     s_->ChangeFormat([&](CharFormat& f) {
       f.ascii = n;
       f.hansi = n;
@@ -314,7 +323,9 @@ class FontImpl : public w::Font {
   bool Bold() override {
     return Uniform([](const CharFormat& f) { return f.bold.value_or(false); }, false);
   }
-  void SetBold(bool b) override { s_->ChangeFormat([&](CharFormat& f) { f.bold = b; }); }
+  void SetBold(bool b) override {
+    s_->ChangeFormat([&](CharFormat& f) { f.bold = b; });
+  }
 
  private:
   std::shared_ptr<SpanCore> s_;
@@ -378,7 +389,8 @@ class ReplacementImpl : public w::Replacement {
 
 class FindImpl : public w::Find {
  public:
-  FindImpl(std::shared_ptr<DocState> doc, std::shared_ptr<Anchor> a) : doc_(std::move(doc)), a_(std::move(a)) {}
+  FindImpl(std::shared_ptr<DocState> doc, std::shared_ptr<Anchor> a)
+      : doc_(std::move(doc)), a_(std::move(a)) {}
   void ClearFormatting() override { CheckDoc(doc_); }
   w::ReplacementPtr Replacement() override { return std::make_shared<ReplacementImpl>(); }
   std::string Text() override { return text_; }
@@ -438,7 +450,8 @@ w::FindPtr SpanCore::Find() {
 
 class StyleImpl : public w::Style {
  public:
-  StyleImpl(std::shared_ptr<DocState> doc, std::string id) : doc_(std::move(doc)), id_(std::move(id)) {}
+  StyleImpl(std::shared_ptr<DocState> doc, std::string id)
+      : doc_(std::move(doc)), id_(std::move(id)) {}
   std::string NameLocal() override {
     CheckDoc(doc_);
     const StyleDef* s = doc_->model.StyleById(id_);
@@ -464,30 +477,69 @@ w::StylePtr SpanCore::Style() {
 }
 
 // Members forwarded to SpanCore, so that Range and Selection share one implementation.
-#define KV_FORWARD_SPAN                                                                       \
-  std::string Text() override { return SpanCore::Text(); }                                    \
-  void SetText(const std::string& t) override { SpanCore::SetText(t); }                       \
-  long Start() override { return SpanCore::Start(); }                                         \
-  long End() override { return SpanCore::End(); }                                             \
-  void SetStart(long p) override { SpanCore::SetStart(p); }                                   \
-  void SetEnd(long p) override { SpanCore::SetEnd(p); }                                       \
-  w::FontPtr Font() override { return SpanCore::Font(); }                                     \
-  w::ParagraphFormatPtr ParagraphFormat() override { return SpanCore::ParagraphFormat(); }    \
-  w::StylePtr Style() override { return SpanCore::Style(); }                                  \
-  void SetStyle(const w::StylePtr& s) override { SpanCore::SetStyle(s); }                     \
-  void SetStyle(const std::string& s) override { SpanCore::SetStyle(s); }                     \
-  void Collapse(long d = wd::kCollapseStart) override { SpanCore::Collapse(d); }              \
-  void InsertFile(const std::string& f) override { SpanCore::InsertFile(f); }                 \
-  w::FindPtr Find() override { return SpanCore::Find(); }                                     \
-  double Information(long t) override { return SpanCore::Information(t); }                    \
-  w::CellsPtr Cells() override { return SpanCore::Cells(); }                                  \
-  w::BookmarksPtr Bookmarks() override { return SpanCore::Bookmarks(); }                      \
-  w::ParagraphsPtr Paragraphs() override { return SpanCore::Paragraphs(); }                   \
-  w::TablesPtr Tables() override { return SpanCore::Tables(); }
+#define KV_FORWARD_SPAN                                 \
+  std::string Text() override {                         \
+    return SpanCore::Text();                            \
+  }                                                     \
+  void SetText(const std::string& t) override {         \
+    SpanCore::SetText(t);                               \
+  }                                                     \
+  long Start() override {                               \
+    return SpanCore::Start();                           \
+  }                                                     \
+  long End() override {                                 \
+    return SpanCore::End();                             \
+  }                                                     \
+  void SetStart(long p) override {                      \
+    SpanCore::SetStart(p);                              \
+  }                                                     \
+  void SetEnd(long p) override {                        \
+    SpanCore::SetEnd(p);                                \
+  }                                                     \
+  w::FontPtr Font() override {                          \
+    return SpanCore::Font();                            \
+  }                                                     \
+  w::ParagraphFormatPtr ParagraphFormat() override {    \
+    return SpanCore::ParagraphFormat();                 \
+  }                                                     \
+  w::StylePtr Style() override {                        \
+    return SpanCore::Style();                           \
+  }                                                     \
+  void SetStyle(const w::StylePtr& s) override {        \
+    SpanCore::SetStyle(s);                              \
+  }                                                     \
+  void SetStyle(const std::string& s) override {        \
+    SpanCore::SetStyle(s);                              \
+  }                                                     \
+  void Collapse(long d = wd::kCollapseStart) override { \
+    SpanCore::Collapse(d);                              \
+  }                                                     \
+  void InsertFile(const std::string& f) override {      \
+    SpanCore::InsertFile(f);                            \
+  }                                                     \
+  w::FindPtr Find() override {                          \
+    return SpanCore::Find();                            \
+  }                                                     \
+  double Information(long t) override {                 \
+    return SpanCore::Information(t);                    \
+  }                                                     \
+  w::CellsPtr Cells() override {                        \
+    return SpanCore::Cells();                           \
+  }                                                     \
+  w::BookmarksPtr Bookmarks() override {                \
+    return SpanCore::Bookmarks();                       \
+  }                                                     \
+  w::ParagraphsPtr Paragraphs() override {              \
+    return SpanCore::Paragraphs();                      \
+  }                                                     \
+  w::TablesPtr Tables() override {                      \
+    return SpanCore::Tables();                          \
+  }
 
 class RangeImpl : public w::Range, public SpanCore {
  public:
-  RangeImpl(std::shared_ptr<DocState> doc, std::shared_ptr<Anchor> a) : SpanCore(std::move(doc), std::move(a), false) {}
+  RangeImpl(std::shared_ptr<DocState> doc, std::shared_ptr<Anchor> a)
+      : SpanCore(std::move(doc), std::move(a), false) {}
   KV_FORWARD_SPAN
   void Select() override {
     CheckDoc(doc_);
@@ -497,10 +549,14 @@ class RangeImpl : public w::Range, public SpanCore {
   void InsertBreak(long type) override {
     CheckDoc(doc_);
     std::u16string c;
-    if (type == wd::kPageBreak) c = std::u16string(1, kPageBreak);
-    else if (type == wd::kLineBreak) c = std::u16string(1, kLineBreak);
-    else if (type == 8) c = std::u16string(1, kColumnBreak);
-    else NotAvailable("this kind of break is not supported");
+    if (type == wd::kPageBreak)
+      c = std::u16string(1, kPageBreak);
+    else if (type == wd::kLineBreak)
+      c = std::u16string(1, kLineBreak);
+    else if (type == 8)
+      c = std::u16string(1, kColumnBreak);
+    else
+      NotAvailable("this kind of break is not supported");
     std::uint32_t run = InsertionRun(m(), a_->start);
     Pos s = a_->start;
     m().Erase(s, a_->end);
@@ -572,7 +628,8 @@ class SelectionImpl : public w::Selection, public SpanCore {
   }
   void MoveLines(long unit, long count, bool down) {
     CheckDoc(doc_);
-    if (unit != wd::kLine && unit != wd::kParagraph) NotAvailable("only lines are supported as the unit");
+    if (unit != wd::kLine && unit != wd::kParagraph)
+      NotAvailable("only lines are supported as the unit");
     Pos p = down ? a_->end : a_->start;
     for (long i = 0; i < count; ++i)
       p = down ? Hooks().layout->LineDown(m(), p) : Hooks().layout->LineUp(m(), p);
@@ -585,8 +642,8 @@ class SelectionImpl : public w::Selection, public SpanCore {
     CheckDoc(doc_);
     Pos s = a_->start;
     std::uint32_t run = PendingHere() ? m().pools.runs.Intern(doc_->pending->format)
-                        : a_->end > s   ? m().attrs[s].run
-                                        : InsertionRun(m(), s);
+                        : a_->end > s ? m().attrs[s].run
+                                      : InsertionRun(m(), s);
     Replace(s, a_->end, text, run);
     a_->start = a_->end;
     doc_->pending.reset();
@@ -627,7 +684,8 @@ class SelectionImpl : public w::Selection, public SpanCore {
 
 class BookmarkImpl : public w::Bookmark {
  public:
-  BookmarkImpl(std::shared_ptr<DocState> doc, std::string name) : doc_(std::move(doc)), name_(std::move(name)) {}
+  BookmarkImpl(std::shared_ptr<DocState> doc, std::string name)
+      : doc_(std::move(doc)), name_(std::move(name)) {}
   wordengine::Bookmark& Get() {
     CheckDoc(doc_);
     wordengine::Bookmark* b = doc_->model.FindBookmark(name_);
@@ -694,7 +752,8 @@ class BookmarksImpl : public w::Bookmarks {
     Pos s = doc_->selection->start, e = doc_->selection->end;
     if (range) {
       std::shared_ptr<DocState> owner;
-      if (!SpanOf(range, owner, s, e) || owner != doc_) NotAvailable("the range is in another document");
+      if (!SpanOf(range, owner, s, e) || owner != doc_)
+        NotAvailable("the range is in another document");
     }
     doc_->model.SetBookmark(name, s, e);
     return std::make_shared<BookmarkImpl>(doc_, doc_->model.FindBookmark(name)->name);
@@ -761,7 +820,8 @@ class StylesImpl : public w::Styles {
 
 class ParagraphImpl : public w::Paragraph {
  public:
-  ParagraphImpl(std::shared_ptr<DocState> doc, std::shared_ptr<Anchor> a) : doc_(std::move(doc)), a_(std::move(a)) {}
+  ParagraphImpl(std::shared_ptr<DocState> doc, std::shared_ptr<Anchor> a)
+      : doc_(std::move(doc)), a_(std::move(a)) {}
   ParagraphSpan Span() {
     CheckDoc(doc_);
     const Model& m = doc_->model;
@@ -787,7 +847,8 @@ class ParagraphImpl : public w::Paragraph {
 
 class ParagraphsImpl : public w::Paragraphs {
  public:
-  ParagraphsImpl(std::shared_ptr<DocState> doc, Pos s, Pos e) : doc_(std::move(doc)), s_(s), e_(e) {}
+  ParagraphsImpl(std::shared_ptr<DocState> doc, Pos s, Pos e)
+      : doc_(std::move(doc)), s_(s), e_(e) {}
   std::pair<std::size_t, std::size_t> Bounds() {
     CheckDoc(doc_);
     const Model& m = doc_->model;
@@ -855,11 +916,15 @@ w::SelectionPtr MakeSelection(const std::shared_ptr<DocState>& doc) {
 w::BookmarksPtr MakeBookmarks(const std::shared_ptr<DocState>& doc) {
   return std::make_shared<BookmarksImpl>(doc);
 }
-w::StylesPtr MakeStyles(const std::shared_ptr<DocState>& doc) { return std::make_shared<StylesImpl>(doc); }
+w::StylesPtr MakeStyles(const std::shared_ptr<DocState>& doc) {
+  return std::make_shared<StylesImpl>(doc);
+}
 w::ParagraphsPtr MakeParagraphs(const std::shared_ptr<DocState>& doc, Pos s, Pos e) {
   return std::make_shared<ParagraphsImpl>(doc, s, e);
 }
-w::WordsPtr MakeWords(const std::shared_ptr<DocState>& doc) { return std::make_shared<WordsImpl>(doc); }
+w::WordsPtr MakeWords(const std::shared_ptr<DocState>& doc) {
+  return std::make_shared<WordsImpl>(doc);
+}
 
 bool SpanOf(const w::RangePtr& range, std::shared_ptr<DocState>& doc, Pos& start, Pos& end) {
   auto* r = dynamic_cast<RangeImpl*>(range.get());

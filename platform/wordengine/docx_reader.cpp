@@ -22,7 +22,8 @@ constexpr std::size_t kMaxPartSize = std::size_t{256} << 20;
 constexpr std::size_t kMaxPackageSize = std::size_t{1} << 30;
 
 [[noreturn]] void Corrupt(const std::string& why) {
-  throw AutomationError(err::kFileCorrupt, "Word was unable to read this document. It may be corrupt. (" + why + ")");
+  throw AutomationError(err::kFileCorrupt,
+                        "Word was unable to read this document. It may be corrupt. (" + why + ")");
 }
 
 std::map<std::string, std::string> ReadZip(std::string_view bytes) {
@@ -411,8 +412,10 @@ class BodyReader {
           continue;
         }
         std::vector<xmlNodePtr> cells;
-        if (IsW(c, "tc")) cells.push_back(c);
-        else if (IsW(c, "sdt") || IsW(c, "customXml")) Collect(c, "tc", cells);
+        if (IsW(c, "tc"))
+          cells.push_back(c);
+        else if (IsW(c, "sdt") || IsW(c, "customXml"))
+          Collect(c, "tc", cells);
         for (xmlNodePtr tc : cells) {
           Cell(tc, grid, grid_index);
           row_has_cell = true;
@@ -430,23 +433,24 @@ class BodyReader {
   // Finds elements by local name below wrappers (sdt, customXml) without entering tables.
   static void Collect(xmlNodePtr parent, const char* local, std::vector<xmlNodePtr>& out) {
     for (xmlNodePtr n = parent->children; n; n = n->next) {
-      if (IsW(n, local)) out.push_back(n);
-      else if (IsW(n, "sdt") || IsW(n, "sdtContent") || IsW(n, "customXml")) Collect(n, local, out);
+      if (IsW(n, local))
+        out.push_back(n);
+      else if (IsW(n, "sdt") || IsW(n, "sdtContent") || IsW(n, "customXml"))
+        Collect(n, local, out);
     }
   }
 
   void Cell(xmlNodePtr tc, const std::vector<double>& grid, std::size_t& grid_index) {
     CellFormat cf;
     long span = 1;
-    std::optional<double> width;
+    double width = 0;  // 0: the cell gives none
     for (xmlNodePtr c = tc->children; c; c = c->next) {
       if (!IsW(c, "tcPr")) continue;
       for (xmlNodePtr k = c->children; k; k = k->next) {
         if (k->type != XML_ELEMENT_NODE) continue;
         if (IsW(k, "tcW")) {
           std::string type = xml::Attr(k, "type");
-          if (type.empty() || type == "dxa") width = Twips(xml::Attr(k, "w"), 0);
-          if (!width || *width <= 0) width.reset();
+          if (type.empty() || type == "dxa") width = std::max(0.0, Twips(xml::Attr(k, "w"), 0));
         } else if (IsW(k, "gridSpan")) {
           span = std::max(1L, std::atol(xml::Attr(k, "val").c_str()));
           if (span > 63) span = 63;
@@ -459,7 +463,7 @@ class BodyReader {
     }
     double from_grid = 0;
     for (long s = 0; s < span && grid_index < grid.size(); ++s) from_grid += grid[grid_index++];
-    cf.width = width.value_or(from_grid > 0 ? from_grid : 72.0);
+    cf.width = width > 0 ? width : (from_grid > 0 ? from_grid : 72.0);
     Pos before = pos();
     Block(tc, true);
     in_cell_ = true;
@@ -518,8 +522,8 @@ void ReadStyles(Model& m, const std::string& bytes) {
     StyleDef s;
     s.id = xml::Attr(n, "styleId");
     std::string type = xml::Attr(n, "type");
-    s.type = type == "character" ? StyleType::kCharacter
-             : type == "table"   ? StyleType::kTable
+    s.type = type == "character"   ? StyleType::kCharacter
+             : type == "table"     ? StyleType::kTable
              : type == "numbering" ? StyleType::kNumbering
                                    : StyleType::kParagraph;
     std::string def = xml::Attr(n, "default");
@@ -528,7 +532,12 @@ void ReadStyles(Model& m, const std::string& bytes) {
       std::string an = reinterpret_cast<const char*>(a->name);
       if (an == "styleId" || an == "type" || an == "default") continue;
       xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
-      s.attrs_extra += " " + std::string(a->ns && a->ns->prefix ? reinterpret_cast<const char*>(a->ns->prefix) + std::string(":") : "") + an + "=\"" + xml::Escape(v ? reinterpret_cast<const char*>(v) : "") + "\"";
+      s.attrs_extra +=
+          " " +
+          std::string(a->ns && a->ns->prefix
+                          ? reinterpret_cast<const char*>(a->ns->prefix) + std::string(":")
+                          : "") +
+          an + "=\"" + xml::Escape(v ? reinterpret_cast<const char*>(v) : "") + "\"";
       if (v) xmlFree(v);
     }
     for (xmlNodePtr c = n->children; c; c = c->next) {
@@ -618,8 +627,8 @@ Model ReadDocx(std::string_view bytes) {
   m.keep.parts = ReadZip(bytes);
   if (!m.keep.parts.count("[Content_Types].xml")) Corrupt("no content types");
   auto package_rels = Relationships(m.keep.parts, "");
-  std::string main = package_rels.count("officeDocument") ? package_rels["officeDocument"]
-                                                           : "word/document.xml";
+  std::string main =
+      package_rels.count("officeDocument") ? package_rels["officeDocument"] : "word/document.xml";
   auto main_it = m.keep.parts.find(main);
   if (main_it == m.keep.parts.end()) Corrupt("no main document part");
   m.keep.main_part = main;
@@ -670,10 +679,12 @@ Model ReadDocx(std::string_view bytes) {
 Model ReadDocxFile(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    throw AutomationError(err::kFileNotFound, "This file could not be found.\n(" + path.string() + ")");
+    throw AutomationError(err::kFileNotFound,
+                          "This file could not be found.\n(" + path.string() + ")");
   }
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw AutomationError(err::kFileNotFound, "Word cannot open the file (" + path.string() + ").");
+  if (!in)
+    throw AutomationError(err::kFileNotFound, "Word cannot open the file (" + path.string() + ").");
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return ReadDocx(bytes);
 }

@@ -1,7 +1,7 @@
 // Writing the model as a .docx package.
 
-#include <unistd.h>
 #include <libxml/parser.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cmath>
@@ -23,7 +23,8 @@ namespace err = korvane::word::err;
 using xml::Escape;
 using xml::Props;
 
-constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+constexpr const char* kXmlHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 constexpr const char* kDefaultNamespaces =
     " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
     " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
@@ -45,11 +46,16 @@ std::string Hex(long word_color) {
 
 const char* AlignmentName(int a) {
   switch (a) {
-    case 1: return "center";
-    case 2: return "right";
-    case 3: return "both";
-    case 4: return "distribute";
-    default: return "left";
+    case 1:
+      return "center";
+    case 2:
+      return "right";
+    case 3:
+      return "both";
+    case 4:
+      return "distribute";
+    default:
+      return "left";
   }
 }
 
@@ -79,8 +85,9 @@ std::string RunProps(const CharFormat& f) {
 
 std::string SectionProps(const SectionSetup& s) {
   std::vector<std::pair<int, std::string>> known;
-  known.emplace_back(xml::Rank(Props::kSection, "pgSz"), "<w:pgSz w:w=\"" + Num(s.page_width * 20) +
-                                                            "\" w:h=\"" + Num(s.page_height * 20) + "\"/>");
+  known.emplace_back(
+      xml::Rank(Props::kSection, "pgSz"),
+      "<w:pgSz w:w=\"" + Num(s.page_width * 20) + "\" w:h=\"" + Num(s.page_height * 20) + "\"/>");
   known.emplace_back(xml::Rank(Props::kSection, "pgMar"),
                      "<w:pgMar w:top=\"" + Num(s.top * 20) + "\" w:right=\"" + Num(s.right * 20) +
                          "\" w:bottom=\"" + Num(s.bottom * 20) + "\" w:left=\"" + Num(s.left * 20) +
@@ -101,7 +108,8 @@ std::string ParaProps(const Model& m, const ParaFormat& f, std::uint32_t mark_ru
     known.emplace_back(rank("numPr"), e + "</w:numPr>");
   }
   if (f.alignment)
-    known.emplace_back(rank("jc"), std::string("<w:jc w:val=\"") + AlignmentName(*f.alignment) + "\"/>");
+    known.emplace_back(rank("jc"),
+                       std::string("<w:jc w:val=\"") + AlignmentName(*f.alignment) + "\"/>");
   std::string rpr = RunProps(m.pools.runs[mark_run]);
   if (!rpr.empty()) known.emplace_back(rank("rPr"), rpr);
   if (f.section) known.emplace_back(rank("sectPr"), SectionProps(*f.section));
@@ -222,9 +230,12 @@ class BodyWriter {
       } else {
         out_ += std::string("<w:fldChar w:fldCharType=\"") + type + "\"/>";
       }
-      if (c == kFieldBegin) fields_.push_back(true);
-      else if (c == kFieldSeparator && !fields_.empty()) fields_.back() = false;
-      else if (c == kFieldEnd && !fields_.empty()) fields_.pop_back();
+      if (c == kFieldBegin)
+        fields_.push_back(true);
+      else if (c == kFieldSeparator && !fields_.empty())
+        fields_.back() = false;
+      else if (c == kFieldEnd && !fields_.empty())
+        fields_.pop_back();
       return;
     }
     if (a.kind == Kind::kObject) {
@@ -232,16 +243,30 @@ class BodyWriter {
       return;
     }
     switch (c) {
-      case kTab: element("<w:tab/>"); return;
-      case kLineBreak: element("<w:br/>"); return;
-      case kPageBreak: element("<w:br w:type=\"page\"/>"); return;
-      case kColumnBreak: element("<w:br w:type=\"column\"/>"); return;
-      case kNoBreakHyphen: element("<w:noBreakHyphen/>"); return;
-      case kOptionalHyphen: element("<w:softHyphen/>"); return;
-      default: break;
+      case kTab:
+        element("<w:tab/>");
+        return;
+      case kLineBreak:
+        element("<w:br/>");
+        return;
+      case kPageBreak:
+        element("<w:br w:type=\"page\"/>");
+        return;
+      case kColumnBreak:
+        element("<w:br w:type=\"column\"/>");
+        return;
+      case kNoBreakHyphen:
+        element("<w:noBreakHyphen/>");
+        return;
+      case kOptionalHyphen:
+        element("<w:softHyphen/>");
+        return;
+      default:
+        break;
     }
     if (!in_text_) {
-      out_ += field_code() ? "<w:instrText xml:space=\"preserve\">" : "<w:t xml:space=\"preserve\">";
+      out_ +=
+          field_code() ? "<w:instrText xml:space=\"preserve\">" : "<w:t xml:space=\"preserve\">";
       in_text_ = true;
     }
     // Surrogate pairs go out whole.
@@ -277,7 +302,9 @@ class BodyWriter {
       spans.push_back(std::move(row));
     }
     std::vector<long> grid(edges.begin(), edges.end());
-    out_ += "<w:tbl>" + (tbl_pr.empty() ? std::string("<w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>") : tbl_pr);
+    out_ += "<w:tbl>" + (tbl_pr.empty()
+                             ? std::string("<w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>")
+                             : tbl_pr);
     out_ += "<w:tblGrid>";
     for (std::size_t k = 1; k < grid.size(); ++k)
       out_ += "<w:gridCol w:w=\"" + std::to_string(grid[k] - grid[k - 1]) + "\"/>";
@@ -347,12 +374,13 @@ std::string StylesXml(const Model& m) {
     out += m.keep.doc_defaults;
   } else {
     CharFormat d = m.defaults;
-    out += "<w:docDefaults><w:rPrDefault>" + RunProps(d) + "</w:rPrDefault><w:pPrDefault/></w:docDefaults>";
+    out += "<w:docDefaults><w:rPrDefault>" + RunProps(d) +
+           "</w:rPrDefault><w:pPrDefault/></w:docDefaults>";
   }
   out += m.keep.latent_styles;
   for (const auto& s : m.styles) {
-    const char* type = s.type == StyleType::kCharacter ? "character"
-                       : s.type == StyleType::kTable   ? "table"
+    const char* type = s.type == StyleType::kCharacter   ? "character"
+                       : s.type == StyleType::kTable     ? "table"
                        : s.type == StyleType::kNumbering ? "numbering"
                                                          : "paragraph";
     out += std::string("<w:style w:type=\"") + type + "\"";
@@ -368,7 +396,8 @@ std::string StylesXml(const Model& m) {
     }
     if (!s.based_on.empty())
       known.emplace_back(rank("basedOn"), "<w:basedOn w:val=\"" + Escape(s.based_on) + "\"/>");
-    if (!s.next.empty()) known.emplace_back(rank("next"), "<w:next w:val=\"" + Escape(s.next) + "\"/>");
+    if (!s.next.empty())
+      known.emplace_back(rank("next"), "<w:next w:val=\"" + Escape(s.next) + "\"/>");
     if (s.type == StyleType::kParagraph && s.extra.find("|<w:qFormat") == std::string::npos &&
         (s.outline_level || s.is_default))
       known.emplace_back(rank("qFormat"), "<w:qFormat/>");
@@ -382,9 +411,11 @@ std::string StylesXml(const Model& m) {
         p.emplace_back(pr("numPr"), e + "</w:numPr>");
       }
       if (s.alignment)
-        p.emplace_back(pr("jc"), std::string("<w:jc w:val=\"") + AlignmentName(*s.alignment) + "\"/>");
+        p.emplace_back(pr("jc"),
+                       std::string("<w:jc w:val=\"") + AlignmentName(*s.alignment) + "\"/>");
       if (s.outline_level)
-        p.emplace_back(pr("outlineLvl"), "<w:outlineLvl w:val=\"" + std::to_string(*s.outline_level) + "\"/>");
+        p.emplace_back(pr("outlineLvl"),
+                       "<w:outlineLvl w:val=\"" + std::to_string(*s.outline_level) + "\"/>");
       std::string inner = xml::Ordered(std::move(p), s.ppr_extra);
       if (!inner.empty()) known.emplace_back(rank("pPr"), "<w:pPr>" + inner + "</w:pPr>");
     }
@@ -450,8 +481,10 @@ void EnsureRelationship(std::string& rels, const std::string& type, const std::s
   if (rels.find("/" + type + "\"") != std::string::npos) return;
   auto pos = rels.rfind("</Relationships>");
   if (pos == std::string::npos) return;
-  rels.insert(pos, "<Relationship Id=\"rIdKv" + type + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
-                       type + "\" Target=\"" + target + "\"/>");
+  rels.insert(pos,
+              "<Relationship Id=\"rIdKv" + type +
+                  "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
+                  type + "\" Target=\"" + target + "\"/>");
 }
 
 }  // namespace
@@ -464,30 +497,39 @@ std::string WriteDocx(const Model& m) {
     parts["[Content_Types].xml"] =
         std::string(kXmlHead) +
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
   }
   if (!parts.count("_rels/.rels")) {
     parts["_rels/.rels"] =
         std::string(kXmlHead) +
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"" +
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "officeDocument\" Target=\"" +
         main + "\"/></Relationships>";
   }
   if (!parts.count(rels_name)) {
-    parts[rels_name] = std::string(kXmlHead) +
-                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"></Relationships>";
+    parts[rels_name] =
+        std::string(kXmlHead) +
+        "<Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"></Relationships>";
   }
   std::string& types = parts["[Content_Types].xml"];
-  EnsureOverride(types, main, "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
-  EnsureOverride(types, m.keep.styles_part, "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
+  EnsureOverride(
+      types, main,
+      "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+  EnsureOverride(types, m.keep.styles_part,
+                 "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
   EnsureRelationship(parts[rels_name], "styles", Relative(main, m.keep.styles_part));
   bool settings_needed = !m.protection.element.empty() || !m.protection.write_element.empty() ||
                          parts.count(m.keep.settings_part);
   if (settings_needed) {
     std::string original = parts.count(m.keep.settings_part) ? parts[m.keep.settings_part] : "";
     parts[m.keep.settings_part] = SettingsXml(m, original);
-    EnsureOverride(types, m.keep.settings_part, "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml");
+    EnsureOverride(types, m.keep.settings_part,
+                   "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml");
     EnsureRelationship(parts[rels_name], "settings", Relative(main, m.keep.settings_part));
   }
   parts[main] = DocumentXml(m);
@@ -528,7 +570,8 @@ std::string WriteDocx(const Model& m) {
   if (zip_source_open(out) == 0) {
     char buf[65536];
     zip_int64_t got;
-    while ((got = zip_source_read(out, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<std::size_t>(got));
+    while ((got = zip_source_read(out, buf, sizeof buf)) > 0)
+      bytes.append(buf, static_cast<std::size_t>(got));
     zip_source_close(out);
   }
   zip_source_free(out);
@@ -541,8 +584,10 @@ void WriteDocxFile(const Model& model, const std::filesystem::path& path) {
   std::error_code ec;
   auto folder = path.parent_path();
   if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
-    throw AutomationError(err::kBadFileName, "This is not a valid file name.\n(" + path.string() + ")");
-  auto temp = folder / ("~wrl" + std::to_string(::getpid()) + "_" + path.filename().string() + ".tmp");
+    throw AutomationError(err::kBadFileName,
+                          "This is not a valid file name.\n(" + path.string() + ")");
+  auto temp =
+      folder / ("~wrl" + std::to_string(::getpid()) + "_" + path.filename().string() + ".tmp");
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -550,13 +595,16 @@ void WriteDocxFile(const Model& model, const std::filesystem::path& path) {
     if (!out) {
       out.close();
       std::filesystem::remove(temp, ec);
-      throw AutomationError(err::kCommandFailed, "Word cannot save this file (" + path.string() + ").");
+      throw AutomationError(err::kCommandFailed,
+                            "Word cannot save this file (" + path.string() + ").");
     }
   }
   std::filesystem::rename(temp, path, ec);
   if (ec) {
     std::filesystem::remove(temp, ec);
-    throw AutomationError(err::kCommandFailed, "Word cannot save this file; it may be open elsewhere (" + path.string() + ").");
+    throw AutomationError(
+        err::kCommandFailed,
+        "Word cannot save this file; it may be open elsewhere (" + path.string() + ").");
   }
 }
 

@@ -14,7 +14,9 @@ namespace {
 
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
-const char* Local(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+const char* Local(const xmlChar* s) {
+  return reinterpret_cast<const char*>(s);
+}
 
 const std::unordered_map<std::string_view, int>& RankTable(Props props) {
   static const auto make = [](std::initializer_list<const char*> names) {
@@ -23,41 +25,134 @@ const std::unordered_map<std::string_view, int>& RankTable(Props props) {
     for (const char* n : names) m.emplace(n, i++);
     return m;
   };
-  static const auto ppr = make({"pStyle", "keepNext", "keepLines", "pageBreakBefore", "framePr",
-                                "widowControl", "numPr", "suppressLineNumbers", "pBdr", "shd",
-                                "tabs", "suppressAutoHyphens", "kinsoku", "wordWrap",
-                                "overflowPunct", "topLinePunct", "autoSpaceDE", "autoSpaceDN",
-                                "bidi", "adjustRightInd", "snapToGrid", "spacing", "ind",
-                                "contextualSpacing", "mirrorIndents", "suppressOverlap", "jc",
-                                "textDirection", "textAlignment", "textboxTightWrap",
-                                "outlineLvl", "divId", "cnfStyle", "rPr", "sectPr", "pPrChange"});
-  static const auto rpr = make({"rStyle", "rFonts", "b", "bCs", "i", "iCs", "caps", "smallCaps",
-                                "strike", "dstrike", "outline", "shadow", "emboss", "imprint",
-                                "noProof", "snapToGrid", "vanish", "webHidden", "color", "spacing",
-                                "w", "kern", "position", "sz", "szCs", "highlight", "u", "effect",
-                                "bdr", "shd", "fitText", "vertAlign", "rtl", "cs", "em", "lang",
-                                "eastAsianLayout", "specVanish", "oMath", "ins", "del",
-                                "moveFrom", "moveTo", "rPrChange"});
-  static const auto tcpr = make({"cnfStyle", "tcW", "gridSpan", "hMerge", "vMerge", "tcBorders",
-                                 "shd", "noWrap", "tcMar", "textDirection", "tcFitText", "vAlign",
-                                 "hideMark", "headers", "cellIns", "cellDel", "cellMerge",
-                                 "tcPrChange"});
-  static const auto sect = make({"headerReference", "footerReference", "footnotePr", "endnotePr",
-                                 "type", "pgSz", "pgMar", "paperSrc", "pgBorders", "lnNumType",
-                                 "pgNumType", "cols", "formProt", "vAlign", "noEndnote", "titlePg",
-                                 "textDirection", "bidi", "rtlGutter", "docGrid",
-                                 "printerSettings", "sectPrChange"});
-  static const auto style = make({"name", "aliases", "basedOn", "next", "link", "autoRedefine",
-                                  "hidden", "uiPriority", "semiHidden", "unhideWhenUsed",
-                                  "qFormat", "locked", "personal", "personalCompose",
-                                  "personalReply", "rsid", "pPr", "rPr", "tblPr", "trPr", "tcPr",
-                                  "tblStylePr"});
+  static const auto ppr = make({"pStyle",
+                                "keepNext",
+                                "keepLines",
+                                "pageBreakBefore",
+                                "framePr",
+                                "widowControl",
+                                "numPr",
+                                "suppressLineNumbers",
+                                "pBdr",
+                                "shd",
+                                "tabs",
+                                "suppressAutoHyphens",
+                                "kinsoku",
+                                "wordWrap",
+                                "overflowPunct",
+                                "topLinePunct",
+                                "autoSpaceDE",
+                                "autoSpaceDN",
+                                "bidi",
+                                "adjustRightInd",
+                                "snapToGrid",
+                                "spacing",
+                                "ind",
+                                "contextualSpacing",
+                                "mirrorIndents",
+                                "suppressOverlap",
+                                "jc",
+                                "textDirection",
+                                "textAlignment",
+                                "textboxTightWrap",
+                                "outlineLvl",
+                                "divId",
+                                "cnfStyle",
+                                "rPr",
+                                "sectPr",
+                                "pPrChange"});
+  static const auto rpr = make({"rStyle",
+                                "rFonts",
+                                "b",
+                                "bCs",
+                                "i",
+                                "iCs",
+                                "caps",
+                                "smallCaps",
+                                "strike",
+                                "dstrike",
+                                "outline",
+                                "shadow",
+                                "emboss",
+                                "imprint",
+                                "noProof",
+                                "snapToGrid",
+                                "vanish",
+                                "webHidden",
+                                "color",
+                                "spacing",
+                                "w",
+                                "kern",
+                                "position",
+                                "sz",
+                                "szCs",
+                                "highlight",
+                                "u",
+                                "effect",
+                                "bdr",
+                                "shd",
+                                "fitText",
+                                "vertAlign",
+                                "rtl",
+                                "cs",
+                                "em",
+                                "lang",
+                                "eastAsianLayout",
+                                "specVanish",
+                                "oMath",
+                                "ins",
+                                "del",
+                                "moveFrom",
+                                "moveTo",
+                                "rPrChange"});
+  static const auto tcpr =
+      make({"cnfStyle", "tcW", "gridSpan", "hMerge", "vMerge", "tcBorders", "shd", "noWrap",
+            "tcMar", "textDirection", "tcFitText", "vAlign", "hideMark", "headers", "cellIns",
+            "cellDel", "cellMerge", "tcPrChange"});
+  static const auto sect = make({"headerReference",
+                                 "footerReference",
+                                 "footnotePr",
+                                 "endnotePr",
+                                 "type",
+                                 "pgSz",
+                                 "pgMar",
+                                 "paperSrc",
+                                 "pgBorders",
+                                 "lnNumType",
+                                 "pgNumType",
+                                 "cols",
+                                 "formProt",
+                                 "vAlign",
+                                 "noEndnote",
+                                 "titlePg",
+                                 "textDirection",
+                                 "bidi",
+                                 "rtlGutter",
+                                 "docGrid",
+                                 "printerSettings",
+                                 "sectPrChange"});
+  static const auto style = make({"name",          "aliases",
+                                  "basedOn",       "next",
+                                  "link",          "autoRedefine",
+                                  "hidden",        "uiPriority",
+                                  "semiHidden",    "unhideWhenUsed",
+                                  "qFormat",       "locked",
+                                  "personal",      "personalCompose",
+                                  "personalReply", "rsid",
+                                  "pPr",           "rPr",
+                                  "tblPr",         "trPr",
+                                  "tcPr",          "tblStylePr"});
   switch (props) {
-    case Props::kParagraph: return ppr;
-    case Props::kRun: return rpr;
-    case Props::kCell: return tcpr;
-    case Props::kSection: return sect;
-    case Props::kStyle: return style;
+    case Props::kParagraph:
+      return ppr;
+    case Props::kRun:
+      return rpr;
+    case Props::kCell:
+      return tcpr;
+    case Props::kSection:
+      return sect;
+    case Props::kStyle:
+      return style;
   }
   return style;
 }
@@ -68,8 +163,8 @@ Doc::Doc(std::string_view bytes) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
     throw korvane::AutomationError(korvane::word::err::kFileCorrupt, "The file is too large.");
   }
-  doc_ = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                       kParseOptions);
+  doc_ =
+      xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, kParseOptions);
   if (!doc_ || !xmlDocGetRootElement(doc_) || doc_->intSubset || doc_->extSubset) {
     if (doc_) xmlFreeDoc(doc_);
     doc_ = nullptr;
@@ -83,7 +178,9 @@ Doc::~Doc() {
   if (doc_) xmlFreeDoc(doc_);
 }
 
-xmlNodePtr Doc::root() const { return xmlDocGetRootElement(doc_); }
+xmlNodePtr Doc::root() const {
+  return xmlDocGetRootElement(doc_);
+}
 
 bool IsW(xmlNodePtr node, const char* local) {
   return node && node->type == XML_ELEMENT_NODE && node->ns && node->ns->href &&
@@ -150,11 +247,20 @@ std::string Escape(std::string_view text) {
                    (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
     if (!allowed) continue;
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.append(text.substr(start, i - start));
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out.append(text.substr(start, i - start));
     }
   }
   return out;
@@ -182,7 +288,9 @@ std::string Ordered(std::vector<std::pair<int, std::string>> known, const std::s
   while (pos < extra.size()) {
     std::size_t end = extra.find('\x1d', pos);
     if (end == std::string::npos) end = extra.size();
-    if (end - pos > 4) known.emplace_back(std::atoi(extra.substr(pos, 3).c_str()), extra.substr(pos + 4, end - pos - 4));
+    if (end - pos > 4)
+      known.emplace_back(std::atoi(extra.substr(pos, 3).c_str()),
+                         extra.substr(pos + 4, end - pos - 4));
     pos = end + 1;
   }
   std::stable_sort(known.begin(), known.end(),
@@ -193,8 +301,8 @@ std::string Ordered(std::vector<std::pair<int, std::string>> known, const std::s
 }
 
 bool WellFormed(std::string_view bytes) {
-  xmlDocPtr d = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                              kParseOptions);
+  xmlDocPtr d =
+      xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, kParseOptions);
   if (!d) return false;
   xmlFreeDoc(d);
   return true;

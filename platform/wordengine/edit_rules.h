@@ -34,7 +34,9 @@ namespace wordengine::rules {
 
 using Pos = long;
 
-inline Pos AfterInsert(Pos x, Pos at, Pos length) { return x > at ? x + length : x; }
+inline Pos AfterInsert(Pos x, Pos at, Pos length) {
+  return x > at ? x + length : x;
+}
 
 inline Pos AfterDelete(Pos x, Pos from, Pos to) {
   if (x <= from) return x;

@@ -41,13 +41,19 @@ bool available = true;
 
 }  // namespace
 
+std::shared_ptr<WindowHost> DesktopWindowHost();
+
 EngineHooks& Hooks() {
-  static EngineHooks hooks{std::make_shared<BreakLayout>(), nullptr, {}, {}, {}, {}};
+  static EngineHooks hooks{std::make_shared<BreakLayout>(), DesktopWindowHost(), {}, {}, {}, {}};
   return hooks;
 }
 
-void SetWordAvailable(bool a) { available = a; }
-bool WordAvailable() { return available; }
+void SetWordAvailable(bool a) {
+  available = a;
+}
+bool WordAvailable() {
+  return available;
+}
 
 std::vector<std::string>& InstalledPrinters() {
   static std::vector<std::string> printers{"Fax Printer"};

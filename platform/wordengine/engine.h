@@ -15,7 +15,7 @@ namespace wordengine {
 class Layout {
  public:
   virtual ~Layout() = default;
-  virtual long PageOf(const Model& m, Pos p) = 0;   // from 1
+  virtual long PageOf(const Model& m, Pos p) = 0;  // from 1
   virtual long Pages(const Model& m) = 0;
   virtual double TopOf(const Model& m, Pos p) = 0;  // points from the page's top edge
   // The position one line above / below p, keeping the column where it can.
@@ -35,8 +35,8 @@ class WindowHost {
 };
 
 struct EngineHooks {
-  std::shared_ptr<Layout> layout;            // never empty
-  std::shared_ptr<WindowHost> windows;       // may be empty
+  std::shared_ptr<Layout> layout;       // never empty
+  std::shared_ptr<WindowHost> windows;  // may be empty
   // PrintOut on the printer selected: model, document's full name, printer name.
   std::function<void(const Model&, const std::string&, const std::string&)> print;
   // The "PDFMaker 7.0" bar's first button: model, document's full name.

@@ -34,7 +34,9 @@ StyleDef MakeStyle(std::string id, std::string name, StyleType type) {
   return s;
 }
 
-bool IsStructure(Kind k) { return k == Kind::kCellMark || k == Kind::kRowMark; }
+bool IsStructure(Kind k) {
+  return k == Kind::kCellMark || k == Kind::kRowMark;
+}
 
 }  // namespace
 
@@ -151,7 +153,9 @@ Model::Model() {
   attrs.push_back(mark);
 }
 
-Pos Model::Clamp(Pos p) const { return std::clamp<Pos>(p, 0, Length()); }
+Pos Model::Clamp(Pos p) const {
+  return std::clamp<Pos>(p, 0, Length());
+}
 
 std::shared_ptr<Anchor> Model::NewAnchor(Pos start, Pos end) {
   auto a = std::make_shared<Anchor>();

@@ -70,7 +70,7 @@ struct ParaFormat {
   std::string style_id;
   std::optional<int> alignment;  // Word's values: 0 left, 1 centre, 2 right, 3 justify
   std::optional<int> num_id, ilvl;
-  std::string extra;  // unknown w:pPr children
+  std::string extra;                    // unknown w:pPr children
   std::optional<SectionSetup> section;  // the section that ends at this mark
   std::string Key() const;
 };
@@ -209,7 +209,7 @@ struct PackageKeep {
   std::string root_attrs;       // other attributes of w:document (mc:Ignorable)
   std::string body_extra;       // unknown XML at the body's end
   std::string doc_defaults, latent_styles, styles_namespaces;
-  std::string background;       // w:background before w:body
+  std::string background;  // w:background before w:body
 };
 
 class Model {
@@ -280,7 +280,9 @@ class Model {
   Pos AddTable(Pos p, long rows, long columns, double width);
   // Cells Word counts in a row: those not continuing a vertical merge.
   static std::vector<CellSpan> AddressableCells(const Model& m, const RowSpan& row);
-  const CellFormat& CellFormatOf(const CellSpan& cell) const { return pools.cells[attrs[cell.mark].aux]; }
+  const CellFormat& CellFormatOf(const CellSpan& cell) const {
+    return pools.cells[attrs[cell.mark].aux];
+  }
   void SetCellFormat(const CellSpan& cell, const CellFormat& format);
   // Appends an empty row shaped like the last one.
   void AddRow(Pos table_start);

@@ -147,7 +147,8 @@ void Model::MergeCells(Pos table_start, std::size_t row, std::size_t first, std:
   const std::vector<CellSpan> cells = t->rows[row].cells;
   CellFormat merged = pools.cells[attrs[cells[first].mark].aux];
   std::uint32_t merged_para = attrs[cells[first].mark].para;
-  for (std::size_t k = first + 1; k <= last; ++k) merged.width += pools.cells[attrs[cells[k].mark].aux].width;
+  for (std::size_t k = first + 1; k <= last; ++k)
+    merged.width += pools.cells[attrs[cells[k].mark].aux].width;
   auto non_empty = [&](std::size_t k) { return cells[k].mark > cells[k].start; };
   // Right to left, so that the positions of the cells still to do stay valid.
   for (std::size_t k = last; k-- > first;) {
@@ -207,9 +208,9 @@ void Model::SplitCell(Pos table_start, std::size_t row, std::size_t cell, long r
       }
     }
     rows_fragment.text.push_back(kCellMark);
-    rows_fragment.attrs.push_back({rows_fragment.pools.runs.Intern(pools.runs[attrs[r.mark].run]), 0,
-                                   rows_fragment.pools.rows.Intern(pools.rows[attrs[r.mark].aux]),
-                                   Kind::kRowMark, false});
+    rows_fragment.attrs.push_back(
+        {rows_fragment.pools.runs.Intern(pools.runs[attrs[r.mark].run]), 0,
+         rows_fragment.pools.rows.Intern(pools.rows[attrs[r.mark].aux]), Kind::kRowMark, false});
   }
   if (rows > 1) {
     InsertRaw(r.mark + 1, rows_fragment, true, false);

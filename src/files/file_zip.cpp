@@ -235,8 +235,9 @@ std::string FileZip::EscapeZipName(const std::string& name) {
   const std::string escaped = vb::Replace(vb::Replace(name, "[", "!!!!!"), "]", "$$$$$");
   if (escaped == name) return name;
   // The original goes only once its copy is there; a source that cannot be copied is
-  // archived under its own name.
-  if (!win32::CopyFileA(name, escaped, win32::FALSE)) return name;
+  // archived under its own name. The copy never replaces a file that already has the
+  // escaped name: that file is someone's, and restoring the source would take it away.
+  if (!win32::CopyFileA(name, escaped, win32::TRUE)) return name;
   if (FileExist(name)) DelOneFile(name);
   return escaped;
 }

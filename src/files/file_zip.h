@@ -35,7 +35,8 @@ class FileZip {
   std::string GetFilesInZip(const std::string& ZipFileName, const std::string& cls_WorkDir);
 
  private:
-  // Renames the file `name` on disk to its escaped form; returns the name to archive.
+  // Renames the file `name` on disk to its escaped form, unless that name is taken;
+  // returns the name to archive.
   std::string EscapeZipName(const std::string& name);
   // Renames folder + name back to its unescaped form; returns that form.
   std::string RestoreZipName(const std::string& name, const std::string& folder);

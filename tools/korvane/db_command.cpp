@@ -32,8 +32,8 @@ int RunDb(const Args& args) {
   std::cout << "sample project " << dataservice::sample::kProjectId << " written to "
             << file.string() << "\n";
   if (!dataservice::sample::WriteSampleSettings()) {
-    std::cerr << "korvane: cannot write the bid-opening keys into "
-              << win32::ComponentFolder() << "\\SysUser.ini\n";
+    std::cerr << "korvane: cannot write the bid-opening keys into " << win32::ComponentFolder()
+              << "\\SysUser.ini\n";
     return 1;
   }
   std::cout << "bid-opening keys written to " << win32::ComponentFolder() << "\\SysUser.ini\n";
@@ -50,7 +50,8 @@ int RunDb(const Args& args) {
 }();
 
 [[maybe_unused]] const bool registered = RegisterCommand(
-    {"db", "db init|sample [PATH]   create the project database, or write the sample project", RunDb});
+    {"db", "db init|sample [PATH]   create the project database, or write the sample project",
+     RunDb});
 
 }  // namespace
 }  // namespace korvane::tool

@@ -19,8 +19,10 @@ void RunDatabaseStep(DemoContext& context) {
   auto ds = dataservice::CreateDataService();
   const std::string p = std::to_string(sp::kProjectId);
   context.out << "database: " << file.string() << "\n"
-              << "project-tree nodes: " << ds->CountRows("T_PROJECT_TREE", "PROJECT_ID=" + p) << "\n"
-              << "compliance items: " << ds->CountRows("T_ACCORDED_CHECK", "PROJECT_ID=" + p) << "\n"
+              << "project-tree nodes: " << ds->CountRows("T_PROJECT_TREE", "PROJECT_ID=" + p)
+              << "\n"
+              << "compliance items: " << ds->CountRows("T_ACCORDED_CHECK", "PROJECT_ID=" + p)
+              << "\n"
               << "scoring items: " << ds->CountRows("T_GRADE_INGREDIENT", "PROJECT_ID=" + p) << "\n"
               << "bid-opening rows: " << ds->CountRows("TJ_OPEN_BID_DETAILS", "PROJECT_ID=" + p)
               << "\n"

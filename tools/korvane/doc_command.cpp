@@ -52,8 +52,10 @@ json Dump(const word::DocumentPtr& doc) {
   out["bookmarks"] = json::array();
   for (long i = 1, n = bookmarks->Count(); i <= n; ++i) {
     auto b = bookmarks->Item(i);
-    out["bookmarks"].push_back(
-        {{"name", b->Name()}, {"start", b->Start()}, {"end", b->End()}, {"text", b->Range()->Text()}});
+    out["bookmarks"].push_back({{"name", b->Name()},
+                                {"start", b->Start()},
+                                {"end", b->End()},
+                                {"text", b->Range()->Text()}});
   }
   out["tables"] = json::array();
   auto tables = doc->Tables();

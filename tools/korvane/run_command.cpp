@@ -24,18 +24,8 @@ int RunScript(const Args& args) {
     }
   }
   std::istream& in = args[0] == "-" ? std::cin : file;
-  bool all_ok = true;
-  {
-    ScriptSession session(std::cout);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.find_first_not_of(" \t") == std::string::npos) continue;
-      if (line[line.find_first_not_of(" \t")] == '#') continue;
-      all_ok = session.RunLine(line) && all_ok;
-    }
-  }
-  return all_ok ? 0 : 1;
+  ScriptSession session(std::cout);
+  return session.RunScript(in) ? 0 : 1;
 }
 
 [[maybe_unused]] const bool registered = RegisterCommand(

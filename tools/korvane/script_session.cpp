@@ -1,5 +1,6 @@
 #include "tools/korvane/script_session.h"
 
+#include <cstdint>
 #include <functional>
 
 #include "common/errors/automation_error.h"
@@ -27,6 +28,17 @@ std::string Field(const json& op, const char* name) {
   if (it->is_string()) return it->get<std::string>();
   if (it->is_number()) return it->dump();
   BadScript(std::string("\"") + name + "\" must be a text");
+}
+
+// A whole number, or `fallback` when the operation leaves it out.
+int Number(const json& op, const char* name, int fallback) {
+  auto it = op.find(name);
+  if (it == op.end()) return fallback;
+  bool fits = it->is_number_integer() && it->get<std::int64_t>() >= INT32_MIN &&
+              it->get<std::int64_t>() <= INT32_MAX &&
+              (!it->is_number_unsigned() || it->get<std::uint64_t>() <= INT32_MAX);
+  if (!fits) BadScript(std::string("\"") + name + "\" must be a whole number");
+  return it->get<int>();
 }
 
 const char* kHostWindowClass = "KorvaneHostWindow";
@@ -64,6 +76,7 @@ ScriptSession::ScriptSession(std::ostream& out)
 }
 
 ScriptSession::~ScriptSession() {
+  if (input_) win32::SetIdleHandler({});
   // Objects go before the prompts they might still use.
   cookies_.clear();
   objects_.clear();
@@ -72,6 +85,33 @@ ScriptSession::~ScriptSession() {
 
 void ScriptSession::Print(const json& line) {
   out_ << Dump(line) << "\n" << std::flush;
+}
+
+bool ScriptSession::NextLine(std::string& line) {
+  while (input_ && std::getline(*input_, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    return true;
+  }
+  return false;
+}
+
+bool ScriptSession::RunScript(std::istream& in) {
+  input_ = &in;
+  all_ok_ = true;
+  // Only a modal loop calls the idle handler, when nothing else is pending; at the end of
+  // the script it does nothing, and the loop gives up once no timer is left.
+  win32::SetIdleHandler([this] {
+    std::string line;
+    if (!NextLine(line)) return false;
+    all_ok_ = RunLine(line) && all_ok_;
+    return true;
+  });
+  for (std::string line; NextLine(line);) all_ok_ = RunLine(line) && all_ok_;
+  win32::SetIdleHandler({});
+  input_ = nullptr;
+  return all_ok_;
 }
 
 bool ScriptSession::RunLine(const std::string& line) {
@@ -156,7 +196,7 @@ json ScriptSession::New(const json& op) {
 }
 
 json ScriptSession::Call(const json& op) {
-  com::DispatchPtr object = Object(op.value("obj", json()));
+  com::DispatchPtr object = Object(Field(op, "obj"));
   std::string member = Field(op, "member");
   json args = op.value("args", json::array());
   if (!args.is_array()) BadScript("\"args\" must be an array");
@@ -185,12 +225,12 @@ json ScriptSession::Call(const json& op) {
 }
 
 json ScriptSession::Get(const json& op) {
-  com::DispatchPtr object = Object(op.value("obj", json()));
+  com::DispatchPtr object = Object(Field(op, "obj"));
   return {{"result", ToJson(com::GetProperty(*object, Field(op, "prop")))}};
 }
 
 json ScriptSession::Put(const json& op) {
-  com::DispatchPtr object = Object(op.value("obj", json()));
+  com::DispatchPtr object = Object(Field(op, "obj"));
   if (!op.contains("value")) BadScript("put needs \"value\"");
   com::PutProperty(*object, Field(op, "prop"), FromJson(op["value"]));
   return {{"ok", true}};
@@ -244,7 +284,7 @@ json ScriptSession::Answers(const json& op) {
 
 win32::HWND ScriptSession::WindowOf(const json& spec) const {
   if (spec.is_object() && spec.contains("caption")) {
-    std::string caption = spec["caption"].get<std::string>();
+    std::string caption = Field(spec, "caption");
     for (win32::HWND top : win32::ChildWindows(0)) {
       if (win32::WindowCaption(top) == caption) return top;
     }
@@ -254,6 +294,7 @@ win32::HWND ScriptSession::WindowOf(const json& spec) const {
     auto hwnd = spec.get<win32::HWND>();
     if (win32::IsWindow(hwnd)) return hwnd;
   }
+  if (spec.is_null()) BadScript("the operation needs \"window\"");
   std::string name = spec.is_string() ? spec.get<std::string>() : spec.dump();
   auto it = windows_.find(name);
   if (it == windows_.end()) com::Fail(kBadScript, "no host window named '" + name + "'");
@@ -262,8 +303,8 @@ win32::HWND ScriptSession::WindowOf(const json& spec) const {
 
 json ScriptSession::Window(const json& op) {
   std::string name = Field(op, "as");
-  int width = op.value("width", 800);
-  int height = op.value("height", 600);
+  int width = Number(op, "width", 800);
+  int height = Number(op, "height", 600);
   if (width <= 0 || height <= 0) BadScript("a window needs a positive width and height");
   win32::HWND hwnd = win32::CreateWindowExA(0, kHostWindowClass, name, win32::WS_OVERLAPPEDWINDOW,
                                             0, 0, width, height, 0);
@@ -291,17 +332,17 @@ win32::HWND FindControl(win32::HWND root, const std::string& name, bool by_capti
 
 win32::HWND ControlOf(win32::HWND root, const json& op, const char* name_field) {
   if (op.contains("key")) {
-    std::string key = op["key"].get<std::string>();
+    std::string key = Field(op, "key");
     if (win32::HWND h = FindControl(root, key, false)) return h;
     com::Fail(kBadScript, "no control with the key \"" + key + "\"");
   }
   if (op.contains("caption")) {
-    std::string caption = op["caption"].get<std::string>();
+    std::string caption = Field(op, "caption");
     if (win32::HWND h = FindControl(root, caption, true)) return h;
     com::Fail(kBadScript, "no control with the caption \"" + caption + "\"");
   }
   if (op.contains(name_field)) {
-    std::string name = op[name_field].get<std::string>();
+    std::string name = Field(op, name_field);
     if (win32::HWND h = win32::FindDescendant(root, name)) return h;
     com::Fail(kBadScript, "no control named \"" + name + "\"");
   }
@@ -332,7 +373,7 @@ json ScriptSession::Type(const json& op) {
 }
 
 json ScriptSession::Wait(const json& op) {
-  auto ms = op.value("ms", 0);
+  int ms = Number(op, "ms", 0);
   if (ms < 0) BadScript("\"ms\" must not be negative");
   win32::RunMessageLoopFor(static_cast<win32::DWORD>(ms));
   return {{"waited", ms}};
@@ -362,7 +403,7 @@ json ScriptSession::WindowTree(win32::HWND hwnd) const {
 json ScriptSession::Windows(const json&) {
   json tree = json::array();
   for (win32::HWND top : win32::ChildWindows(0)) tree.push_back(WindowTree(top));
-  return {{"windows", tree}};
+  return {{"windows", tree}, {"focus", win32::GetFocus()}};
 }
 
 }  // namespace korvane::tool

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <istream>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -28,6 +29,10 @@ class ScriptSession {
   ScriptSession(const ScriptSession&) = delete;
   ScriptSession& operator=(const ScriptSession&) = delete;
 
+  // Runs every line of `in` (blank lines and lines starting with '#' are skipped); false
+  // when any line failed. While a modal form is open its loop reads and runs the next
+  // lines, as a person acts on the form while Show waits; Show's own line follows them.
+  bool RunScript(std::istream& in);
   // Runs one line of a script and prints its output line; false when it failed (the error
   // is printed, and the session goes on).
   bool RunLine(const std::string& line);
@@ -37,6 +42,7 @@ class ScriptSession {
   void Print(const nlohmann::ordered_json& line);
 
  private:
+  bool NextLine(std::string& line);
   nlohmann::ordered_json Execute(const nlohmann::ordered_json& op);
   nlohmann::ordered_json New(const nlohmann::ordered_json& op);
   nlohmann::ordered_json Call(const nlohmann::ordered_json& op);
@@ -65,6 +71,8 @@ class ScriptSession {
   std::map<std::string, win32::HWND> windows_;
   std::map<std::string, std::uint32_t> cookies_;  // advised objects by name
   std::unique_ptr<ScriptedPrompts> prompts_;
+  std::istream* input_ = nullptr;  // the script RunScript reads
+  bool all_ok_ = true;
 };
 
 }  // namespace korvane::tool

@@ -84,8 +84,7 @@ class DataService {
   virtual bool ExecuteSql(const std::string& statement) = 0;
   // True with an updatable recordset on its first row (Eof when empty); False, with no
   // recordset, for a statement that reads nothing (not a query; it is not run).
-  virtual bool OpenRecordset(const std::string& select,
-                             std::shared_ptr<Recordset>& recordset) = 0;
+  virtual bool OpenRecordset(const std::string& select, std::shared_ptr<Recordset>& recordset) = 0;
   // The project-type text of the project-tree node `id` for the editor's mode; "" when the
   // node or its type is unknown.
   virtual std::string GetProjectTypeText(std::int32_t id, std::int16_t mode) = 0;

@@ -54,9 +54,10 @@ class DataServiceTest : public ::testing::Test {
 };
 
 TEST_F(DataServiceTest, CountRowsCountsMatchesAndZeroForNone) {
-  EXPECT_EQ(ds_->CountRows("T_PROJECT_TREE",
-                           "NODE_NAME='符合性检查项' and TYPE_ID=7 and PROJECT_ID=1001 and STS='V'"),
-            1);
+  EXPECT_EQ(
+      ds_->CountRows("T_PROJECT_TREE",
+                     "NODE_NAME='符合性检查项' and TYPE_ID=7 and PROJECT_ID=1001 and STS='V'"),
+      1);
   EXPECT_EQ(ds_->CountRows("T_GRADE_INGREDIENT", "PROJECT_ID=1001"), 3);
   EXPECT_EQ(ds_->CountRows("T_GRADE_INGREDIENT_DETAIL", "GRADE_ITEM_ID=999"), 0);
   EXPECT_EQ(ds_->CountRows("t_accorded_check", ""), 4);
@@ -72,7 +73,8 @@ TEST_F(DataServiceTest, FailingStatementsRaiseTheDatabaseMessage) {
             std::string::npos);
   EXPECT_EQ(rs, nullptr);
   // Names that are not plain identifiers never reach the SQL text.
-  ErrorOf(kNotAValidName, [&] { ds_->CountRows("T_PROJECT_TREE; delete from T_PROJECT_TREE", ""); });
+  ErrorOf(kNotAValidName,
+          [&] { ds_->CountRows("T_PROJECT_TREE; delete from T_PROJECT_TREE", ""); });
   ErrorOf(kNotAValidName, [&] { ds_->NewKeyValue("T_PROJECT_TREE", "max(NODE_ID)) from x --"); });
   EXPECT_EQ(ds_->CountRows("T_PROJECT_TREE", ""), 8);
 }
@@ -81,7 +83,8 @@ TEST_F(DataServiceTest, NewKeyValueStaysTheSameUntilTheRowIsStored) {
   const std::int32_t first = ds_->NewKeyValue("T_PROJECT_TREE", "Node_ID");
   EXPECT_EQ(first, 9);
   EXPECT_EQ(ds_->NewKeyValue("T_PROJECT_TREE", "NODE_ID"), first);
-  auto rs = Open("Select * from T_PROJECT_TREE where PARENT_NOED_ID=0 and (TYPE_ID=5 or TYPE_ID=6)");
+  auto rs =
+      Open("Select * from T_PROJECT_TREE where PARENT_NOED_ID=0 and (TYPE_ID=5 or TYPE_ID=6)");
   rs->AddNew();
   rs->Fields("Node_ID").SetValue(std::int64_t{first});
   rs->Update();
@@ -119,15 +122,17 @@ TEST_F(DataServiceTest, RecordCountIsTheRowsVisitedAsInADynaset) {
 
 TEST_F(DataServiceTest, SelectTopOneOrderByGivesTheFirstChild) {
   ds_->ExecuteSql("update T_PROJECT_TREE set NODE_ORDER=0 where NODE_ID=5");
-  auto rs = Open("select top 1 NODE_ID from T_PROJECT_TREE where PARENT_NOED_ID=2 order by NODE_ORDER");
+  auto rs =
+      Open("select top 1 NODE_ID from T_PROJECT_TREE where PARENT_NOED_ID=2 order by NODE_ORDER");
   EXPECT_EQ(std::get<std::int64_t>(rs->Fields("NODE_ID").Value()), 5);
   rs->MoveNext();
   EXPECT_TRUE(rs->Eof());
 }
 
 TEST_F(DataServiceTest, FieldsByNameWithoutCaseOrByPositionAndNullAsNull) {
-  auto rs = Open("Select BUNDLE_ID,PROJECT_NAME,SERIAL_NUMBER from TJ_PROCUREMENT_PROJECT where "
-                 "PROJECT_ID=1001 and STS='V'");
+  auto rs = Open(
+      "Select BUNDLE_ID,PROJECT_NAME,SERIAL_NUMBER from TJ_PROCUREMENT_PROJECT where "
+      "PROJECT_ID=1001 and STS='V'");
   EXPECT_EQ(rs->FieldCount(), 3);
   EXPECT_EQ(std::get<std::string>(rs->Fields("project_name").Value()), "市政府办公设备采购项目");
   EXPECT_EQ(&rs->Fields("Bundle_Id"), &rs->Fields(0));
@@ -159,17 +164,20 @@ TEST_F(DataServiceTest, EditUpdatesTheCurrentRowOnlyWithBoundValues) {
   EXPECT_EQ(ds_->CountRows("T_PROJECT_TREE", ""), 8);
   EXPECT_EQ(ds_->CountRows("T_PROJECT_TREE", "PAGE_COUNT=12"), 1);
   EXPECT_EQ(ds_->CountRows("T_PROJECT_TREE", "NODE_ID=4 and PAGE_COUNT=12"), 1);
-  EXPECT_EQ(ds_->CountRows("T_PROJECT_TREE", "NODE_ID=6 and NODE_Level_Top=85.5 and NODE_NAME='" +
-                                                 std::string("1''; delete from T_PROJECT_TREE; --") + "'"),
+  EXPECT_EQ(ds_->CountRows("T_PROJECT_TREE",
+                           "NODE_ID=6 and NODE_Level_Top=85.5 and NODE_NAME='" +
+                               std::string("1''; delete from T_PROJECT_TREE; --") + "'"),
             1);
 }
 
 TEST_F(DataServiceTest, AddNewStoresARowInTheRecordsetsTable) {
   // As the project-tree generation does: the recordset that found the old heading nodes
   // receives the new ones, its key from NewKeyValue twice.
-  auto rs = Open("Select * from T_PROJECT_TREE where PARENT_NOED_ID=5 and (TYPE_ID=5 or TYPE_ID=6)");
+  auto rs =
+      Open("Select * from T_PROJECT_TREE where PARENT_NOED_ID=5 and (TYPE_ID=5 or TYPE_ID=6)");
   while (!rs->Eof()) {
-    ds_->RemoveTreeNode(static_cast<std::int32_t>(std::get<std::int64_t>(rs->Fields("NODE_ID").Value())), 1);
+    ds_->RemoveTreeNode(
+        static_cast<std::int32_t>(std::get<std::int64_t>(rs->Fields("NODE_ID").Value())), 1);
     rs->MoveNext();
   }
   const std::int32_t k = ds_->NewKeyValue("T_PROJECT_TREE", "Node_ID");
@@ -205,8 +213,9 @@ TEST_F(DataServiceTest, MovingOrCancellingDropsThePendingRow) {
 }
 
 TEST_F(DataServiceTest, WritesThatCannotBeMadeAreRefused) {
-  auto joined = Open("select n.NODE_NAME, t.TYPE_NAME from T_PROJECT_TREE n join T_PROJECT_TYPE t "
-                     "on n.PROJECT_TYPE_ID=t.PROJECT_TYPE_ID");
+  auto joined = Open(
+      "select n.NODE_NAME, t.TYPE_NAME from T_PROJECT_TREE n join T_PROJECT_TYPE t "
+      "on n.PROJECT_TYPE_ID=t.PROJECT_TYPE_ID");
   ErrorOf(kCannotUpdate, [&] { joined->AddNew(); });
   ErrorOf(kCannotUpdate, [&] { joined->Edit(); });
   auto counted = Open("select NODE_ID, NODE_ORDER + 1 as NEXT_ORDER from T_PROJECT_TREE");
@@ -232,14 +241,16 @@ TEST_F(DataServiceTest, AFailingStatementLeavesNothingApplied) {
     ds_->ExecuteSql("update T_PROJECT_TREE set PAGE_NUM=1; update T_MISSING set A=1");
   });
   EXPECT_EQ(ds_->CountRows("T_PROJECT_TREE", "PAGE_NUM=1"), 0);
-  EXPECT_TRUE(ds_->ExecuteSql("Update T_PROJECT_TREE set PAGE_NUM=NODE_PAGE_COUNT where PROJECT_ID =1001"));
+  EXPECT_TRUE(
+      ds_->ExecuteSql("Update T_PROJECT_TREE set PAGE_NUM=NODE_PAGE_COUNT where PROJECT_ID =1001"));
   EXPECT_TRUE(ds_->ExecuteSql(""));
 }
 
 TEST_F(DataServiceTest, RemoveTreeNodeRemovesTheSubtreeAndNothingElse) {
   ds_->RemoveTreeNode(sp::kTechnicalNodeId, 1);  // with its headings 6, 7 and attachment 8
   std::string left;
-  for (auto rs = Open("select NODE_ID from T_PROJECT_TREE order by NODE_ID"); !rs->Eof(); rs->MoveNext()) {
+  for (auto rs = Open("select NODE_ID from T_PROJECT_TREE order by NODE_ID"); !rs->Eof();
+       rs->MoveNext()) {
     left += std::to_string(std::get<std::int64_t>(rs->Fields(0).Value())) + " ";
   }
   EXPECT_EQ(left, "1 2 3 4 ");
@@ -263,11 +274,11 @@ TEST_F(DataServiceTest, ProjectTypeTextAndLayoutComeFromTheNodesType) {
   };
   const Case cases[] = {
       {sp::kBidNodeId, 0, "货物类", 1},
-      {sp::kBidNodeId, 1, "货物类", 1},        // no text of its own for mode 1
+      {sp::kBidNodeId, 1, "货物类", 1},          // no text of its own for mode 1
       {sp::kBidNodeId, 2, "货物类（采购）", 1},  // a mode with its own text
       {3, 0, "工程类", 2},
-      {8, 0, "", 1},                          // a type without text or layout
-      {999, 0, "", 1},                        // no such node
+      {8, 0, "", 1},    // a type without text or layout
+      {999, 0, "", 1},  // no such node
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ds_->GetProjectTypeText(c.node, c.mode), c.text) << c.node << "/" << c.mode;
@@ -304,7 +315,8 @@ TEST_F(DataServiceTest, DefaultDatabaseIsInThePrefixOrWhereTheSettingSays) {
 
 TEST_F(DataServiceTest, FactoryCanMakeTheComponentUnavailable) {
   SetDataServiceFactory([]() -> std::unique_ptr<DataService> {
-    throw AutomationError(korvane::vberr::kCannotCreateObject, "ActiveX component can't create object");
+    throw AutomationError(korvane::vberr::kCannotCreateObject,
+                          "ActiveX component can't create object");
   });
   ErrorOf(korvane::vberr::kCannotCreateObject, [] { CreateDataService(); });
   SetDataServiceFactory(nullptr);
@@ -315,15 +327,22 @@ TEST_F(DataServiceTest, SampleCanBeWrittenAgainWithoutDuplicates) {
   ds_->ExecuteSql("delete from T_ACCORDED_CHECK where CHECK_ID=1");
   sp::WriteSampleProject(file_);
   const std::pair<const char*, int> counts[] = {
-      {"T_PROJECT_TREE", 8},        {"TJ_PROCUREMENT_PROJECT", 1}, {"T_ACCORDED_CHECK", 4},
-      {"T_GRADE_INGREDIENT", 3},    {"T_GRADE_INGREDIENT_DETAIL", 5}, {"T_AUTO_GRADE_DETAILS", 5},
-      {"TJ_OPEN_BID_DETAILS", 2},   {"T_PROJECT_TYPE", 3},         {"T_DETAIL_LAYOUT", 3},
+      {"T_PROJECT_TREE", 8},
+      {"TJ_PROCUREMENT_PROJECT", 1},
+      {"T_ACCORDED_CHECK", 4},
+      {"T_GRADE_INGREDIENT", 3},
+      {"T_GRADE_INGREDIENT_DETAIL", 5},
+      {"T_AUTO_GRADE_DETAILS", 5},
+      {"TJ_OPEN_BID_DETAILS", 2},
+      {"T_PROJECT_TYPE", 3},
+      {"T_DETAIL_LAYOUT", 3},
   };
   for (const auto& [table, n] : counts) EXPECT_EQ(ds_->CountRows(table, ""), n) << table;
   // Both scoring modes are there, the system's with bands.
   EXPECT_GT(ds_->CountRows("T_GRADE_INGREDIENT_DETAIL", "GRADE_MODE_ID=1"), 0);
-  EXPECT_GT(ds_->CountRows("T_AUTO_GRADE_DETAILS", "INGREDIENT_ID in (select INGREDIENT_ID from "
-                                                   "T_GRADE_INGREDIENT_DETAIL where GRADE_MODE_ID=2)"),
+  EXPECT_GT(ds_->CountRows("T_AUTO_GRADE_DETAILS",
+                           "INGREDIENT_ID in (select INGREDIENT_ID from "
+                           "T_GRADE_INGREDIENT_DETAIL where GRADE_MODE_ID=2)"),
             0);
 }
 
@@ -337,7 +356,8 @@ TEST_F(DataServiceTest, SampleSettingsNameColumnsOfTheBidOpeningTable) {
     win32::GetPrivateProfileStringA("OPEN_BID_DETAILS", (std::string("ColumuHeaders") + n).c_str(),
                                     "", headings, 250, ini);
     ASSERT_FALSE(columns.empty()) << n;
-    auto rs = Open("Select " + columns + " from TJ_OPEN_BID_DETAILS where PROJECT_ID=1001 and STS='V'");
+    auto rs =
+        Open("Select " + columns + " from TJ_OPEN_BID_DETAILS where PROJECT_ID=1001 and STS='V'");
     ASSERT_FALSE(rs->Eof());
     const auto commas = [](const std::string& s) { return std::count(s.begin(), s.end(), ','); };
     EXPECT_EQ(rs->FieldCount(), commas(columns) + 1);

@@ -59,15 +59,20 @@ TEST_F(ProjectXmlTest, AppendsOneElementPerTableRecordAndColumn) {
 
 TEST_F(ProjectXmlTest, OnlyTheRowsThatMatchTheCondition) {
   ds_->ExecuteSql("update T_GRADE_INGREDIENT set STS='D' where GRADE_ITEM_ID=203");
-  ds_->ExecuteSql("insert into TJ_PROCUREMENT_PROJECT (PROJECT_ID, PROJECT_NAME, STS) values (7, 'other', 'V')");
+  ds_->ExecuteSql(
+      "insert into TJ_PROCUREMENT_PROJECT (PROJECT_ID, PROJECT_NAME, STS) values (7, 'other', "
+      "'V')");
   ds_->AppendXml24(*doc_, condition_, 1);
   ds_->AppendXml20(*doc_, condition_, 1);
   EXPECT_EQ(doc_->selectSingleNode("/Table/TJ_PROCUREMENT_PROJECT/Record[2]"), nullptr);
   EXPECT_EQ(doc_->selectSingleNode("/Table/T_GRADE_INGREDIENT/Record[3]"), nullptr);
   // The factors and bands of the item left out are left out with it.
-  EXPECT_EQ(doc_->selectSingleNode("/Table/T_GRADE_INGREDIENT_DETAIL/Record[GRADE_ITEM_ID=203]"), nullptr);
-  EXPECT_EQ(doc_->selectSingleNode("/Table/T_AUTO_GRADE_DETAILS/Record[INGREDIENT_ID=305]"), nullptr);
-  EXPECT_NE(doc_->selectSingleNode("/Table/T_AUTO_GRADE_DETAILS/Record[INGREDIENT_ID=302]"), nullptr);
+  EXPECT_EQ(doc_->selectSingleNode("/Table/T_GRADE_INGREDIENT_DETAIL/Record[GRADE_ITEM_ID=203]"),
+            nullptr);
+  EXPECT_EQ(doc_->selectSingleNode("/Table/T_AUTO_GRADE_DETAILS/Record[INGREDIENT_ID=305]"),
+            nullptr);
+  EXPECT_NE(doc_->selectSingleNode("/Table/T_AUTO_GRADE_DETAILS/Record[INGREDIENT_ID=302]"),
+            nullptr);
 }
 
 TEST_F(ProjectXmlTest, AFailingConditionLeavesTheDocumentAsItWas) {
@@ -82,7 +87,8 @@ TEST_F(ProjectXmlTest, AStylesheetTurnsTheProjectIntoHtml) {
   ds_->AppendXml24(*doc_, condition_, 1);
   ds_->AppendXml22(*doc_, condition_, 1);
   auto xsl = msxml::CreateDOMDocument();
-  ASSERT_TRUE(xsl->loadXML(R"xsl(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  ASSERT_TRUE(xsl->loadXML(
+      R"xsl(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:output method="html" encoding="GB2312"/>
   <xsl:template match="/Table">
     <html><body><h2><xsl:value-of select="TJ_PROCUREMENT_PROJECT/Record/PROJECT_NAME"/></h2>
@@ -90,7 +96,8 @@ TEST_F(ProjectXmlTest, AStylesheetTurnsTheProjectIntoHtml) {
       <tr><td><xsl:value-of select="position()"/></td><td><xsl:value-of select="CONTENT"/></td></tr>
     </xsl:for-each></table></body></html>
   </xsl:template>
-</xsl:stylesheet>)xsl")) << xsl->parseError().reason;
+</xsl:stylesheet>)xsl"))
+      << xsl->parseError().reason;
   const std::string html = doc_->documentElement()->transformNode(*xsl);
   EXPECT_NE(html.find("<h2>市政府办公设备采购项目</h2>"), std::string::npos) << html;
   EXPECT_NE(html.find("<td>报价 &lt; 预算 &amp; 有效</td>"), std::string::npos) << html;

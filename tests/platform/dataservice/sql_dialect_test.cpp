@@ -28,7 +28,8 @@ TEST(TranslateSql, SpeaksSqliteWhereTheHostDialectDiffers) {
       // What SQLite speaks is kept exactly, quoted text and names included.
       {"Select * from T_PROJECT_TREE where PARENT_NOED_ID=4 and (TYPE_ID=5 or TYPE_ID=6)",
        "Select * from T_PROJECT_TREE where PARENT_NOED_ID=4 and (TYPE_ID=5 or TYPE_ID=6)"},
-      {"select 'select top 1' from [top] where \"top\"=1", "select 'select top 1' from [top] where \"top\"=1"},
+      {"select 'select top 1' from [top] where \"top\"=1",
+       "select 'select top 1' from [top] where \"top\"=1"},
       {"select top from t", "select top from t"},
       {"Update T_PROJECT_TREE set PAGE_NUM=NODE_PAGE_COUNT where PROJECT_ID =7",
        "Update T_PROJECT_TREE set PAGE_NUM=NODE_PAGE_COUNT where PROJECT_ID =7"},
@@ -38,9 +39,10 @@ TEST(TranslateSql, SpeaksSqliteWhereTheHostDialectDiffers) {
 }
 
 TEST(TranslateSql, RefusesTopThatNoLimitCanExpress) {
-  for (const char* sql : {"select top 5 percent a from t", "select top 1 a from t union select b from u",
-                          "select a from t union select top 1 b from u",
-                          "select a from t union all select top 1 b from u"}) {
+  for (const char* sql :
+       {"select top 5 percent a from t", "select top 1 a from t union select b from u",
+        "select a from t union select top 1 b from u",
+        "select a from t union all select top 1 b from u"}) {
     try {
       TranslateSql(sql);
       ADD_FAILURE() << sql;

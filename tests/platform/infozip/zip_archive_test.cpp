@@ -138,14 +138,26 @@ TEST_F(ZpArchiveTest, ExistingArchiveIsUpdatedWhole) {
   auto bad = infozip::ZpArchive(Options(), "C:\\bad.zip", {"C:\\a\\x.txt"});
   EXPECT_EQ(bad.status, infozip::ZE_FORM);
   EXPECT_EQ(prefix.Read("C:\\bad.zip"), "not a zip at all");
+
+  // Nor is a read-only archive: Windows will not open it for writing.
+  const std::string before = ReadBytes(prefix.Native("C:\\u.zip"));
+  ASSERT_TRUE(win32::SetFileAttributesA("C:\\u.zip", win32::FILE_ATTRIBUTE_READONLY));
+  auto read_only = infozip::ZpArchive(Options(), "C:\\u.zip", {"C:\\bad.zip"});
+  EXPECT_EQ(read_only.status, infozip::ZE_CREAT);
+  EXPECT_TRUE(read_only.added.empty());
+  EXPECT_EQ(ReadBytes(prefix.Native("C:\\u.zip")), before);
 }
 
 TEST_F(ZpArchiveTest, WildcardsMatchWithoutCase) {
   prefix.Write("C:\\w\\One.TXT", "1");
   prefix.Write("C:\\w\\two.txt", "2");
   prefix.Write("C:\\w\\three.doc", "3");
+  prefix.Write("C:\\w\\README", "r");
   auto result = infozip::ZpArchive(Options(), "C:\\w.zip", {"C:\\w\\*.txt"});
   EXPECT_THAT(result.added, ElementsAre("One.TXT", "two.txt"));
+  // As on Windows, "*.*" takes every name, one without a dot too.
+  result = infozip::ZpArchive(Options(), "C:\\all.zip", {"C:\\w\\*.*"});
+  EXPECT_THAT(result.added, ElementsAre("One.TXT", "README", "three.doc", "two.txt"));
 }
 
 TEST_F(ZpArchiveTest, UnavailableLibraryFailsTheCall) {

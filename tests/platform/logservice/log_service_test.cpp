@@ -44,7 +44,8 @@ class LogServiceTest : public ::testing::Test {
 
 TEST_F(LogServiceTest, EachCallIsOneLineWithTimeLevelAndTheFiveTexts) {
   auto log = CreateLogService();
-  log->LogInfo("Korvane", "生成项目关键信息:市政府办公设备采购项目1包", "createKeyInformation", "", "");
+  log->LogInfo("Korvane", "生成项目关键信息:市政府办公设备采购项目1包", "createKeyInformation", "",
+               "");
   log->LogError("Korvane", "输出关键信息(Grade)时产生异常", "插入关键信息到 Word 标书", "5941",
                 "集合所要求的成员不存在。\r\n第二行\tend");
   EXPECT_EQ(ReadAll(prefix_.root() / "logs" / "LogService.log"),

@@ -37,8 +37,9 @@ class DomDocumentTest : public ::testing::Test {
 };
 
 TEST_F(DomDocumentTest, SelectsNodesByPathAndReadsTheirText) {
-  auto doc = Load("<Table><T><Record><A>1</A><B>x<i>y</i>z</B></Record><Record><A>2</A></Record>"
-                  "</T></Table>");
+  auto doc = Load(
+      "<Table><T><Record><A>1</A><B>x<i>y</i>z</B></Record><Record><A>2</A></Record>"
+      "</T></Table>");
   EXPECT_EQ(doc->documentElement()->nodeName(), "Table");
   EXPECT_EQ(doc->selectSingleNode("/Table/T/Record/A")->text(), "1");  // the first of two
   EXPECT_EQ(doc->selectSingleNode("//Record[A=2]/A")->text(), "2");
@@ -56,7 +57,8 @@ TEST_F(DomDocumentTest, BuildsElementsWithTextKeptAsCharacters) {
   column->put_text("a < b & <c/>");
   table->appendChild(column);
   doc->documentElement()->appendChild(table);
-  EXPECT_EQ(doc->xml(), "<Table><T_PROJECT><NAME>a &lt; b &amp; &lt;c/&gt;</NAME></T_PROJECT></Table>");
+  EXPECT_EQ(doc->xml(),
+            "<Table><T_PROJECT><NAME>a &lt; b &amp; &lt;c/&gt;</NAME></T_PROJECT></Table>");
   EXPECT_EQ(doc->selectSingleNode("/Table/T_PROJECT/NAME")->text(), "a < b & <c/>");
   EXPECT_THROW(doc->createElement("not a name"), AutomationError);
   auto other = Load("<Other/>");
@@ -98,15 +100,19 @@ TEST_F(DomDocumentTest, HostileXmlIsRefused) {
       "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"><!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">"
       "<!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">]><l>&i;&i;&i;&i;&i;&i;&i;&i;&i;&i;</l>";
   const Case cases[] = {
-      {"<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret + "\">]><r>&x;</r>", "external entity 'x'"},
-      {"<!DOCTYPE r [<!ENTITY % p SYSTEM \"http://127.0.0.1:9/p.dtd\"> %p;]><r/>", "external entity 'p'"},
-      {"<!DOCTYPE r [<!ENTITY x PUBLIC \"-//x\" \"" + secret + "\">]><r>&x;</r>", "external entity 'x'"},
+      {"<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret + "\">]><r>&x;</r>",
+       "external entity 'x'"},
+      {"<!DOCTYPE r [<!ENTITY % p SYSTEM \"http://127.0.0.1:9/p.dtd\"> %p;]><r/>",
+       "external entity 'p'"},
+      {"<!DOCTYPE r [<!ENTITY x PUBLIC \"-//x\" \"" + secret + "\">]><r>&x;</r>",
+       "external entity 'x'"},
       {laughs, "entity"},
   };
   for (const auto& c : cases) {
     auto doc = CreateDOMDocument();
     EXPECT_FALSE(doc->loadXML(c.xml)) << c.xml;
-    EXPECT_NE(doc->parseError().reason.find(c.reason), std::string::npos) << doc->parseError().reason;
+    EXPECT_NE(doc->parseError().reason.find(c.reason), std::string::npos)
+        << doc->parseError().reason;
   }
   // An external DTD is not read, and a plain internal entity still works.
   auto doc = Load("<!DOCTYPE r SYSTEM \"file://" + secret + "\"><r>ok</r>");
@@ -118,7 +124,8 @@ TEST_F(DomDocumentTest, HostileXmlIsRefused) {
 TEST_F(DomDocumentTest, LoadReadsAWindowsPath) {
   prefix_.Write("C:\\Program Files\\Korvane\\Conf\\Project.xsl", "<root>文本</root>");
   auto doc = CreateDOMDocument();
-  ASSERT_TRUE(doc->load("c:\\program files\\korvane\\conf\\project.XSL")) << doc->parseError().reason;
+  ASSERT_TRUE(doc->load("c:\\program files\\korvane\\conf\\project.XSL"))
+      << doc->parseError().reason;
   EXPECT_EQ(doc->documentElement()->text(), "文本");
   EXPECT_FALSE(doc->load("C:\\Program Files\\Korvane\\Conf\\Missing.xsl"));
   EXPECT_NE(doc->parseError().reason.find("Missing.xsl"), std::string::npos);
@@ -140,10 +147,12 @@ TEST_F(DomDocumentTest, TransformNodeReturnsTheOutputAsText) {
 }
 
 TEST_F(DomDocumentTest, StylesheetsImportLocalFilesOnly) {
-  prefix_.Write("C:\\Conf\\common.xsl", std::string(kSheetHead) +
-                                            R"x(<xsl:template name="t">imported</xsl:template></xsl:stylesheet>)x");
-  prefix_.Write("C:\\Conf\\main.xsl", std::string(kSheetHead) +
-                                          R"x(<xsl:import href="common.xsl"/><xsl:output method="text"/>
+  prefix_.Write("C:\\Conf\\common.xsl",
+                std::string(kSheetHead) +
+                    R"x(<xsl:template name="t">imported</xsl:template></xsl:stylesheet>)x");
+  prefix_.Write("C:\\Conf\\main.xsl",
+                std::string(kSheetHead) +
+                    R"x(<xsl:import href="common.xsl"/><xsl:output method="text"/>
       <xsl:template match="/"><xsl:call-template name="t"/></xsl:template></xsl:stylesheet>)x");
   auto source = Load("<a/>");
   auto sheet = CreateDOMDocument();
@@ -154,8 +163,9 @@ TEST_F(DomDocumentTest, StylesheetsImportLocalFilesOnly) {
                      R"x(<xsl:import href="http://127.0.0.1:9/x.xsl"/></xsl:stylesheet>)x");
   const std::string imported = TransformError(*source, *remote);
   EXPECT_NE(imported.find("refused"), std::string::npos) << imported;
-  auto fetch = Load(std::string(kSheetHead) +
-                    R"x(<xsl:template match="/"><xsl:copy-of select="document('http://127.0.0.1:9/d.xml')"/></xsl:template></xsl:stylesheet>)x");
+  auto fetch = Load(
+      std::string(kSheetHead) +
+      R"x(<xsl:template match="/"><xsl:copy-of select="document('http://127.0.0.1:9/d.xml')"/></xsl:template></xsl:stylesheet>)x");
   const std::string fetched = TransformError(*source, *fetch);
   EXPECT_NE(fetched.find("refused"), std::string::npos) << fetched;
 }
@@ -164,12 +174,14 @@ TEST_F(DomDocumentTest, StylesheetThatWritesAFileIsRefused) {
   const auto target = prefix_.root() / "written.html";
   auto source = Load("<a/>");
   for (const std::string& writer :
-       {std::string(R"x(<xsl:stylesheet version="1.1" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)x"
-                    "<xsl:template match=\"/\"><xsl:document href=\"") +
+       {std::string(
+            R"x(<xsl:stylesheet version="1.1" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)x"
+            "<xsl:template match=\"/\"><xsl:document href=\"") +
             target.string() + "\"><x/></xsl:document></xsl:template></xsl:stylesheet>",
-        std::string(R"x(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" )x"
-                    R"x(xmlns:exsl="http://exslt.org/common" extension-element-prefixes="exsl">)x"
-                    "<xsl:template match=\"/\"><exsl:document href=\"") +
+        std::string(
+            R"x(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" )x"
+            R"x(xmlns:exsl="http://exslt.org/common" extension-element-prefixes="exsl">)x"
+            "<xsl:template match=\"/\"><exsl:document href=\"") +
             target.string() + "\"><x/></exsl:document></xsl:template></xsl:stylesheet>"}) {
     auto sheet = Load(writer);
     EXPECT_FALSE(TransformError(*source, *sheet).empty());

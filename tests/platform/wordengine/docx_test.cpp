@@ -103,16 +103,25 @@ std::string Package(const std::string& body, bool with_extra_part = true,
     zip_file_add(za, name, zip_source_buffer(za, keep.back().data(), keep.back().size(), 0), 0);
   };
   add("[Content_Types].xml",
-      "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<?xml version=\"1.0\"?><Types "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-      "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>");
+      "<Override PartName=\"/word/document.xml\" "
+      "ContentType=\"application/"
+      "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>");
   add("_rels/.rels",
-      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+      "<?xml version=\"1.0\"?><Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+      "Target=\"word/document.xml\"/></Relationships>");
   add("word/document.xml",
-      "<?xml version=\"1.0\"?>" + doctype + "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-      "xmlns:x=\"urn:example\"><w:body>" + body + "</w:body></w:document>");
+      "<?xml version=\"1.0\"?>" + doctype +
+          "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+          "xmlns:x=\"urn:example\"><w:body>" +
+          body + "</w:body></w:document>");
   if (with_extra_part) add("customXml/item1.xml", "<data>kept as it was</data>");
   zip_close(za);
   std::string bytes;
@@ -129,9 +138,11 @@ TEST_F(DocxTest, UnknownPartsAndXmlAreKept) {
   std::string body =
       "<w:p><w:pPr><w:spacing w:before=\"120\"/><w:jc w:val=\"center\"/><x:mine a=\"1\"/></w:pPr>"
       "<w:r><w:rPr><w:shadow/><w:sz w:val=\"28\"/></w:rPr><w:t>Hi</w:t></w:r>"
-      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> TOC \\o \"1-3\" </w:instrText></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> TOC \\o \"1-3\" "
+      "</w:instrText></w:r>"
       "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>toc</w:t></w:r>"
-      "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:drawing><x:pic/></w:drawing></w:r></w:p>"
+      "<w:r><w:fldChar "
+      "w:fldCharType=\"end\"/></w:r><w:r><w:drawing><x:pic/></w:drawing></w:r></w:p>"
       "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:docGrid w:linePitch=\"312\"/></w:sectPr>";
   prefix.Write("C:\\in.docx", Package(body));
   auto doc = app->Documents()->Open({.FileName = "C:\\in.docx"});
@@ -144,9 +155,9 @@ TEST_F(DocxTest, UnknownPartsAndXmlAreKept) {
   auto m = wordengine::ReadDocx(out);
   EXPECT_EQ(m.keep.parts.at("customXml/item1.xml"), "<data>kept as it was</data>");
   const std::string& xml = m.keep.parts.at("word/document.xml");
-  for (const char* kept : {"<w:spacing w:before=\"120\"/>", "<x:mine a=\"1\"/>", "<w:shadow/>",
-                           "<w:instrText xml:space=\"preserve\"> TOC", "<x:pic/>",
-                           "<w:docGrid w:linePitch=\"312\"/>"})
+  for (const char* kept :
+       {"<w:spacing w:before=\"120\"/>", "<x:mine a=\"1\"/>", "<w:shadow/>",
+        "<w:instrText xml:space=\"preserve\"> TOC", "<x:pic/>", "<w:docGrid w:linePitch=\"312\"/>"})
     EXPECT_NE(xml.find(kept), std::string::npos) << kept;
   // Word's order inside pPr: spacing before jc.
   EXPECT_LT(xml.find("<w:spacing"), xml.find("<w:jc"));
@@ -175,18 +186,23 @@ TEST_F(DocxTest, BadFilesFailClearlyAndChangeNothing) {
        Package("<w:p><w:r><w:t>&x;</w:t></w:r></w:p>", true,
                "<!DOCTYPE w:document [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"),
        err::kFileCorrupt},
-      {"binary 97-2003", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'), err::kFileCorrupt},
-      {"encrypted package", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
-                                std::string(reinterpret_cast<const char*>(u"EncryptedPackage"), 32),
+      {"binary 97-2003",
+       std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'),
+       err::kFileCorrupt},
+      {"encrypted package",
+       std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+           std::string(reinterpret_cast<const char*>(u"EncryptedPackage"), 32),
        err::kWrongPassword},
   };
   for (const auto& c : cases) {
     prefix.Write("C:\\bad.doc", c.bytes);
-    EXPECT_EQ(ErrorOf([&] { app->Documents()->Open({.FileName = "C:\\bad.doc"}); }), c.number) << c.what;
+    EXPECT_EQ(ErrorOf([&] { app->Documents()->Open({.FileName = "C:\\bad.doc"}); }), c.number)
+        << c.what;
     EXPECT_EQ(prefix.Read("C:\\bad.doc"), c.bytes) << c.what;
     EXPECT_EQ(app->Documents()->Count(), 0) << c.what;
   }
-  EXPECT_EQ(ErrorOf([&] { app->Documents()->Open({.FileName = "C:\\none.doc"}); }), err::kFileNotFound);
+  EXPECT_EQ(ErrorOf([&] { app->Documents()->Open({.FileName = "C:\\none.doc"}); }),
+            err::kFileNotFound);
 }
 
 TEST_F(DocxTest, ReadOnlyRefusesSaveButSavesAs) {

@@ -46,7 +46,9 @@ class WordDoc : public ::testing::Test {
     sel->TypeText("abcdef");
   }
   void TearDown() override { app->Quit(false); }
-  void Mark(const std::string& name, long s, long e) { doc->Bookmarks()->Add(name, doc->Range(s, e)); }
+  void Mark(const std::string& name, long s, long e) {
+    doc->Bookmarks()->Add(name, doc->Range(s, e));
+  }
   std::pair<long, long> Where(const std::string& name) {
     auto b = doc->Bookmarks()->Item(name);
     return {b->Start(), b->End()};
@@ -124,7 +126,8 @@ TEST_F(WordDoc, AddWithExistingNameMovesAndBadNamesFail) {
   Mark("node", 3, 5);  // names compare without case
   EXPECT_EQ(doc->Bookmarks()->Count(), 1);
   EXPECT_EQ(Where("NODE"), std::make_pair(3L, 5L));
-  for (const char* bad : {"", "1abc", "a b", "a-b", "名字，", "x2345678901234567890123456789012345678901"}) {
+  for (const char* bad :
+       {"", "1abc", "a b", "a-b", "名字，", "x2345678901234567890123456789012345678901"}) {
     try {
       Mark(bad, 0, 1);
       ADD_FAILURE() << bad;

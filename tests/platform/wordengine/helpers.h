@@ -12,9 +12,12 @@ namespace wordtest {
 inline std::string Shown(std::string s) {
   std::string out;
   for (char c : s) {
-    if (c == '\r') out += "¶";
-    else if (c == '\a') out += "¤";
-    else out += c;
+    if (c == '\r')
+      out += "¶";
+    else if (c == '\a')
+      out += "¤";
+    else
+      out += c;
   }
   return out;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/shell/ports/win32/window_api.h"
 #include "src/shell/ports/word/application.h"
 
 namespace {
@@ -200,6 +201,28 @@ TEST_F(SelectionTest, GoToFindAndErrors) {
     EXPECT_EQ(e.number(), err::kServerUnavailable);
   }
   app = CreateWordApplication();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace korvane::word;
+
+TEST(WordWindows, EachDocumentHasAnOpusAppWindowWithWordsCaption) {
+  auto app = CreateWordApplication();
+  EXPECT_EQ(win32::FindWindowA("OpusApp", "Microsoft Word") != 0, true);
+  app->SetVisible(true);
+  auto doc = app->Documents()->Add();
+  EXPECT_EQ(win32::FindWindowA("OpusApp", "Microsoft Word"), 0) << "the bare window goes";
+  win32::HWND w = win32::FindWindowA("OpusApp", (doc->Name() + " - Microsoft Word").c_str());
+  ASSERT_NE(w, 0);
+  EXPECT_TRUE(win32::IsWindowVisible(w));
+  doc->ActiveWindow()->SetVisible(false);
+  EXPECT_FALSE(win32::IsWindowVisible(w));
+  app->Quit(false);
+  EXPECT_FALSE(win32::IsWindow(w));
+  EXPECT_EQ(CreateWordApplication()->Version(), "11.0");
 }
 
 }  // namespace

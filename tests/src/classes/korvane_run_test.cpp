@@ -3,37 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "tests/src/classes/binary_dir.h"
+#include "tests/src/classes/korvane_process.h"
 #include "tests/support/temp_prefix.h"
 
 namespace {
 
+using korvane::testing::RunKorvane;
 using nlohmann::json;
-
-std::string Korvane() {
-  return (korvane::testing::BinaryDir() / "bin" / "korvane").string();
-}
-
-// Runs the program with `args` and returns its standard output lines as JSON.
-std::vector<json> RunKorvane(const std::string& args, int* status = nullptr) {
-  FILE* pipe = popen((Korvane() + " " + args + " 2>/dev/null").c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  int rc = pclose(pipe);
-  if (status) *status = WEXITSTATUS(rc);
-  std::vector<json> lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-  return lines;
-}
 
 const std::string kSep = "\xC3\xBF";
 
@@ -96,6 +75,76 @@ TEST(KorvaneRun, HandleFileAndFileZipEndToEnd) {
   EXPECT_EQ(out[10]["result"], true);
   EXPECT_TRUE(out[11].contains("error"));
   EXPECT_EQ(status, 1);  // some line failed
+}
+
+// Every bad operation is answered with its error, and the next line still runs.
+TEST(KorvaneRun, BadOperationsAreAnsweredAndTheScriptGoesOn) {
+  korvane::testing::TempPrefix prefix;
+  struct Case {
+    json line;  // an operation, or a raw text line
+    long number;
+    const char* says;  // part of the description
+  };
+  const json fj = "fj";
+  const Case cases[] = {
+      {{{"op", "call"}, {"obj", fj}, {"member", "Nope"}, {"args", json::array()}}, 438, "Nope"},
+      {{{"op", "get"}, {"obj", fj}, {"prop", "Nope"}}, 438, "Nope"},
+      {{{"op", "call"}, {"obj", fj}, {"member", "Init"}, {"args", json::array()}}, 450, "Init"},
+      {{{"op", "call"}, {"obj", fj}, {"member", "Init"}, {"args", {true, false}}}, 450, "Init"},
+      {{{"op", "call"}, {"obj", fj}, {"member", "Hide"}, {"args", {1}}}, 450, "Hide"},
+      {{{"op", "call"}, {"obj", fj}, {"member", "Init"}, {"args", {"abc"}}}, 13, "IsRooNode"},
+      {{{"op", "call"}, {"obj", fj}, {"member", "Init"}, {"args", {{{"obj", "h"}}}}}, 13, "Object"},
+      {{{"op", "call"}, {"obj", fj}, {"member", "ParentResize"}, {"args", {"wide", 10}}},
+       13,
+       "Width"},
+      {{{"op", "call"}, {"obj", fj}, {"member", "ParentResize"}, {"args", {1e12, 10}}}, 6, "Width"},
+      {{{"op", "call"}, {"obj", fj}, {"member", "Init"}, {"args", {{{"val", true}}}}},
+       13,
+       "by reference"},
+      {{{"op", "put"}, {"obj", fj}, {"prop", "m_Flag"}, {"value", 40000}}, 6, "m_Flag"},
+      {{{"op", "put"}, {"obj", fj}, {"prop", "Active"}, {"value", "maybe"}}, 13, "Active"},
+      {{{"op", "put"}, {"obj", fj}, {"prop", "Username"}}, 5, "value"},
+      {{{"op", "call"}, {"obj", "ghost"}, {"member", "Hide"}, {"args", json::array()}}, 424, "ghost"},
+      {{{"op", "call"}, {"member", "Hide"}, {"args", json::array()}}, 5, "obj"},
+      {{{"op", "call"}, {"obj", fj}, {"member", "Hide"}, {"args", 5}}, 5, "args"},
+      {{{"op", "advise"}, {"obj", "h"}}, -2147467262, "no events"},
+      {{{"op", "unadvise"}, {"obj", fj}}, -2147220992, "not advised"},
+      {{{"op", "new"}, {"progid", "Korvane.Nothing"}, {"as", "x"}}, 429, "Korvane.Nothing"},
+      {{{"op", "new"}, {"progid", "{A4C61B42-51E6"}, {"as", "x"}}, 429, "{A4C61B42-51E6"},
+      {{{"op", "frobnicate"}}, 5, "frobnicate"},
+      {"{\"op\":", 5, "not a JSON object"},
+      {"[1,2]", 5, "not a JSON object"},
+      {{{"op", "window"}, {"as", "w"}, {"width", 0}, {"height", 10}}, 5, "positive"},
+      {{{"op", "window"}, {"as", "w"}, {"width", "wide"}}, 5, "whole number"},
+      {{{"op", "click"}, {"window", "nohost"}, {"key", "AddFj"}}, 5, "nohost"},
+      {{{"op", "click"}, {"window", {{"caption", "附件"}}}, {"key", "Nope"}}, 5, "Nope"},
+      {{{"op", "click"}, {"window", {{"caption", "附件"}}}, {"key", true}}, 5, "must be a text"},
+      {{{"op", "wait"}, {"ms", -1}}, 5, "ms"},
+      {{{"op", "wait"}, {"ms", "long"}}, 5, "whole number"},
+      {{{"op", "answers"}, {"values", {1}}}, 5, "text"},
+  };
+  std::vector<json> script = {
+      {{"op", "new"}, {"progid", "Korvane.ClS_FJ"}, {"as", "fj"}},
+      {{"op", "new"}, {"progid", "Korvane.HandleFile"}, {"as", "h"}},
+  };
+  for (const auto& c : cases) script.push_back(c.line);
+  script.push_back({{"op", "put"}, {"obj", fj}, {"prop", "Username"}, {"value", "after"}});
+  script.push_back({{"op", "get"}, {"obj", fj}, {"prop", "Username"}});
+
+  int status = 0;
+  auto out = korvane::testing::RunScript(prefix, script, &status);
+  ASSERT_EQ(out.size(), script.size());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const json& line = out[2 + i];
+    SCOPED_TRACE(cases[i].line.dump());
+    ASSERT_TRUE(line.contains("error")) << line;
+    EXPECT_EQ(line["error"]["number"], cases[i].number) << line;
+    EXPECT_NE(line["error"]["description"].get<std::string>().find(cases[i].says),
+              std::string::npos)
+        << line;
+  }
+  EXPECT_EQ(out.back()["result"], "after");
+  EXPECT_EQ(status, 1);
 }
 
 TEST(KorvaneCall, TakesJsonOrBareArgumentsAndPrintsTheByRefValues) {

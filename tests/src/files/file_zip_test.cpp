@@ -159,6 +159,20 @@ TEST_F(FileZipTest, BracketedSourcesAreRestoredWhereTheyLie) {
   EXPECT_THAT(Tree(prefix.Native("C:\\other")), ElementsAre("[y].txt"));
 }
 
+// Escaping renames a source; a file that already has the escaped name is never replaced.
+TEST_F(FileZipTest, EscapingNeverReplacesAFileOfTheEscapedName) {
+  prefix.Write("C:\\s\\x[1].txt", "bracketed");
+  prefix.Write("C:\\s\\x!!!!!1$$$$$.txt", "someone else's");
+  std::string files = List({"C:\\s\\x[1].txt"}), archive = "C:\\s\\x.zip", zipped;
+  EXPECT_EQ(zip.Zipfile(files, archive, zipped), 0);
+  EXPECT_EQ(prefix.Read("C:\\s\\x!!!!!1$$$$$.txt"), "someone else's");
+  EXPECT_EQ(prefix.Read("C:\\s\\x[1].txt"), "bracketed");
+  // The source goes in under its own name, with its own content.
+  EXPECT_EQ(zipped, List({"x[1].txt"}));
+  EXPECT_EQ(RunCommand("unzip -p '" + prefix.Native(archive).string() + "' 'x?1?.txt'").text,
+            "bracketed");
+}
+
 TEST_F(FileZipTest, MoreThanAThousandNamesFailBeforeAnythingChanges) {
   prefix.Write("C:\\many\\[keep].txt", "k");
   prefix.Write("C:\\many\\old.zip", "old archive");
