@@ -217,6 +217,7 @@ UnzipResult windll_unzip(const DCL& options) {
     return result;
   }
   // Decide first, write nothing yet.
+  const std::string windows_folder = win32::ToWindows(folder);
   std::vector<Pending> pending;
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
@@ -242,7 +243,7 @@ UnzipResult windll_unzip(const DCL& options) {
       if (korvane::vb::EqualsNoCase(earlier.bare, bare)) target = earlier.target;
     }
     if (target.empty()) {
-      const win32::NativePath native = win32::ToNative(win32::ToWindows(folder) + "\\" + bare);
+      const win32::NativePath native = win32::ToNative(windows_folder + "\\" + bare);
       if (native.error != win32::ERROR_SUCCESS || native.has_wildcards ||
           native.path.parent_path().lexically_normal() != folder) {
         result.refused.push_back(name);

@@ -174,11 +174,18 @@ std::vector<fs::path> Children(const fs::path& folder) {
 std::optional<std::string> FindNoCase(const fs::path& folder, std::string_view name) {
   struct stat st;
   if (::lstat((folder / name).c_str(), &st) == 0) return std::string(name);
-  for (const fs::path& child : Children(folder)) {
-    std::string child_name = child.filename().string();
-    if (korvane::vb::EqualsNoCase(child_name, name)) return child_name;
+  // One pass over the folder, keeping the first match in byte order: every name that does
+  // not exist yet comes here, so sorting the whole folder each time would be the cost.
+  std::optional<std::string> first;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return first;
+  while (struct dirent* entry = ::readdir(dir)) {
+    const std::string_view child = entry->d_name;
+    if (child == "." || child == ".." || !korvane::vb::EqualsNoCase(child, name)) continue;
+    if (!first || child < *first) first = std::string(child);
   }
-  return std::nullopt;
+  ::closedir(dir);
+  return first;
 }
 
 fs::path ChildNoCase(const fs::path& folder, const std::string& name) {

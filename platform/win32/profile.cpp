@@ -30,17 +30,20 @@ struct Loaded {
   DWORD error = ERROR_SUCCESS;
 };
 
-// The file a profile name stands for; a link is followed, so that a write replaces what
-// it points at and keeps the link.
+// The file a profile name stands for; links are followed to the end of their chain, so
+// that a write replaces what they lead to and keeps every link.
 DWORD Resolve(const std::string& file, fs::path& out) {
   const NativePath native = ToNative(file);
   if (native.error != ERROR_SUCCESS) return native.error;
   if (native.has_wildcards) return ERROR_INVALID_NAME;
   out = native.path;
+  constexpr int kMaxLinks = 40;  // as the kernel gives up on a loop
   std::error_code ec;
-  if (fs::is_symlink(out, ec)) {
+  for (int followed = 0; fs::is_symlink(out, ec); ++followed) {
+    if (followed == kMaxLinks) return ERROR_ACCESS_DENIED;
     const fs::path target = fs::read_symlink(out, ec);
-    if (!ec) out = target.is_absolute() ? target : out.parent_path() / target;
+    if (ec) break;
+    out = target.is_absolute() ? target : out.parent_path() / target;
   }
   return ERROR_SUCCESS;
 }

@@ -221,12 +221,10 @@ std::string FileZip::GetFilesInZip(const std::string& ZipFileName, const std::st
   std::string archive = ZipFileName, folder = cls_WorkDir, list;
   UnzipFile(archive, folder, list);
   if (folder.empty() || folder.back() != '\\') folder += "\\";
-  const int16_t count = CountFields(list);
   std::string result;
-  for (int16_t i = 1; i <= count; ++i) {
-    if (i > 1) result += kFieldSeparator;
-    int16_t n = i;
-    result += folder + GetField(list, n);
+  for (const std::string& field : Fields(list)) {
+    if (!result.empty()) result += kFieldSeparator;
+    result += folder + field;
   }
   return result;
 }

@@ -34,6 +34,19 @@ long CountSeparators(std::string_view s) {
   return count;
 }
 
+// The working copy of GetField: the list with a separator in front unless it has one.
+std::string WorkingCopy(std::string_view list) {
+  std::string work;
+  if (!StartsWithSep(list)) work = kSep;
+  work += list;
+  return work;
+}
+
+// A working copy of four characters or fewer gives "" for every field.
+bool TooShort(std::string_view work) {
+  return text::Utf16Length(work) <= 4;
+}
+
 }  // namespace
 
 bool FileExist(const std::string& path) {
@@ -101,12 +114,11 @@ std::string MakeFolderPath(const std::string& path, bool& create) {
     }
   }
 
-  const int16_t count = CountFields(list);
-  int16_t i = 1;
-  std::string current = GetField(list, i);
-  for (i = 2; i <= count; ++i) {
+  const std::vector<std::string> components = Fields(list);
+  std::string current = components.front();
+  for (std::size_t i = 1; i < components.size(); ++i) {
     current += '\\';
-    current += GetField(list, i);
+    current += components[i];
     if (create && !fso->FolderExists(current)) fso->CreateFolder(current);
   }
   return current;
@@ -127,23 +139,30 @@ int16_t CountFields(std::string_view list) {
 
 std::string GetField(std::string_view list, int16_t& n) {
   if (list.find(kSep) == std::string_view::npos) return std::string(list);
-
-  std::string work;
-  if (!StartsWithSep(list)) work = kSep;
-  work += list;
-  if (text::Utf16Length(work) <= 4) return {};
-
+  if (TooShort(WorkingCopy(list))) return {};
   if (n < 1 || n > CountFields(list)) {
     throw AutomationError(vberr::kSubscriptOutOfRange, "Subscript out of range");
   }
+  return std::move(Fields(list)[static_cast<std::size_t>(n - 1)]);
+}
+
+std::vector<std::string> Fields(std::string_view list) {
+  if (list.find(kSep) == std::string_view::npos) return {std::string(list)};
+  const auto count = static_cast<std::size_t>(CountFields(list));
+  const std::string work = WorkingCopy(list);
+  if (TooShort(work)) return std::vector<std::string>(count);
   // Field n begins after the n-th separator and ends before the next one, or at the end.
-  std::string_view w = work;
-  std::size_t begin = 0;
-  for (int16_t seen = 0; seen < n; ++seen) {
-    begin = w.find(kSep, begin) + kSep.size();
+  std::vector<std::string> fields;
+  fields.reserve(count);
+  const std::string_view w = work;
+  std::size_t begin = kSep.size();
+  while (fields.size() < count) {
+    const auto end = w.find(kSep, begin);
+    fields.emplace_back(w.substr(begin, end == std::string_view::npos ? w.npos : end - begin));
+    if (end == std::string_view::npos) break;
+    begin = end + kSep.size();
   }
-  const auto end = w.find(kSep, begin);
-  return std::string(w.substr(begin, end == std::string_view::npos ? w.npos : end - begin));
+  return fields;
 }
 
 }  // namespace korvane::files

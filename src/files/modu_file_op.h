@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane::files {
 
@@ -31,5 +32,8 @@ std::string MakeFolderPath(const std::string& path, bool& create);
 int16_t CountFields(std::string_view list);
 // Field n, from 1. n outside 1..CountFields(list) fails with error 9.
 std::string GetField(std::string_view list, int16_t& n);
+// Every field in order, CountFields(list) of them, each as GetField gives it: one pass
+// over the list instead of one per field.
+std::vector<std::string> Fields(std::string_view list);
 
 }  // namespace korvane::files

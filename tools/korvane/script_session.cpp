@@ -80,6 +80,8 @@ ScriptSession::~ScriptSession() {
   // Objects go before the prompts they might still use.
   cookies_.clear();
   objects_.clear();
+  // The host windows are the session's own; a form still in one went with its object.
+  for (const auto& [name, hwnd] : windows_) win32::DestroyWindow(hwnd);
   SetPrompts(nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -94,6 +95,16 @@ inline CommandOutput RunCommand(const std::string& command) {
   const int status = pclose(pipe);
   out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return out;
+}
+
+// Every path below `root`, relative to it: what an extraction left on disk.
+inline std::set<std::string> Tree(const std::filesystem::path& root) {
+  std::set<std::string> paths;
+  for (auto it = std::filesystem::recursive_directory_iterator(root);
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
+    paths.insert(std::filesystem::relative(it->path(), root).string());
+  }
+  return paths;
 }
 
 // Info-ZIP's bare listing of an archive, one name a line.

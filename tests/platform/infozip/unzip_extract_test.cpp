@@ -17,19 +17,10 @@ namespace fs = std::filesystem;
 using korvane::testing::ArchiveEntry;
 using korvane::testing::BuildArchive;
 using korvane::testing::ReadBytes;
+using korvane::testing::Tree;
 using korvane::testing::WriteBytes;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
-
-// Every path below `root`, relative to it.
-std::set<std::string> Tree(const fs::path& root) {
-  std::set<std::string> paths;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    paths.insert(fs::relative(it->path(), root).string());
-  }
-  return paths;
-}
 
 class UnzipTest : public ::testing::Test {
  protected:

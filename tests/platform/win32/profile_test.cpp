@@ -328,6 +328,23 @@ TEST_F(ProfileFile, FailedWritesLeaveTheFileAsItWas) {
   EXPECT_EQ(Bytes(), before);
 }
 
+// A write through links (here two in a row) changes the file they lead to, and every link
+// stays a link.
+TEST_F(ProfileFile, WriteThroughLinksUpdatesTheFileTheyLeadTo) {
+  namespace fs = std::filesystem;
+  prefix_->Write("C:\\Real\\Settings.ini", "[S]\r\nk=old\r\n");
+  const fs::path data = prefix_->Native("C:\\Data");
+  fs::create_directories(data);
+  fs::create_symlink("../Real/Settings.ini", data / "Middle.ini");
+  fs::create_symlink("Middle.ini", data / "Test.ini");
+
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "new", kFile));
+  EXPECT_EQ(prefix_->Read("C:\\Real\\Settings.ini"), "[S]\r\nk=new\r\n");
+  EXPECT_TRUE(fs::is_symlink(data / "Middle.ini"));
+  EXPECT_TRUE(fs::is_symlink(data / "Test.ini"));
+  EXPECT_EQ(Get("S", "k", ""), "new");
+}
+
 TEST_F(ProfileFile, WriteThatFailsHalfwayLeavesTheOldFileWhole) {
   const std::string before = "[S]\r\nk=v\r\n";
   Put(before);

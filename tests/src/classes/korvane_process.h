@@ -16,7 +16,9 @@
 
 namespace korvane::testing {
 
-inline std::string KorvaneProgram() { return (BinaryDir() / "bin" / "korvane").string(); }
+inline std::string KorvaneProgram() {
+  return (BinaryDir() / "bin" / "korvane").string();
+}
 
 // Runs the program with `args` (shell words) and returns its output lines as JSON. The
 // program runs on the virtual clock, so that no modal loop waits for real time.

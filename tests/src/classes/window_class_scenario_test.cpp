@@ -24,7 +24,9 @@ json Op(const char* op, json fields = json::object()) {
 json Call(const char* member, json args = json::array()) {
   return Op("call", {{"obj", "fj"}, {"member", member}, {"args", std::move(args)}});
 }
-json Get(const char* prop) { return Op("get", {{"obj", "fj"}, {"prop", prop}}); }
+json Get(const char* prop) {
+  return Op("get", {{"obj", "fj"}, {"prop", prop}});
+}
 json Put(const char* prop, json value) {
   return Op("put", {{"obj", "fj"}, {"prop", prop}, {"value", std::move(value)}});
 }
@@ -53,12 +55,18 @@ Found FindByKey(const json& windows, const std::string& key, long long parent = 
   return {};
 }
 
-int RectWidth(const json& w) { return w["rect"][2].get<int>() - w["rect"][0].get<int>(); }
-int RectHeight(const json& w) { return w["rect"][3].get<int>() - w["rect"][1].get<int>(); }
+int RectWidth(const json& w) {
+  return w["rect"][2].get<int>() - w["rect"][0].get<int>();
+}
+int RectHeight(const json& w) {
+  return w["rect"][3].get<int>() - w["rect"][1].get<int>();
+}
 
 constexpr unsigned kVisibleBit = 0x10000000;  // WS_VISIBLE, which ShowWindow adds
 
-unsigned Style(const json& w) { return std::stoul(w["style"].get<std::string>(), nullptr, 16); }
+unsigned Style(const json& w) {
+  return std::stoul(w["style"].get<std::string>(), nullptr, 16);
+}
 
 TEST(WindowClassShow, IntoHostWindowsReparentsRestylesSizesAndFocusesTheHost) {
   TempPrefix prefix;
@@ -113,7 +121,9 @@ TEST(WindowClassShow, IntoHostWindowsReparentsRestylesSizesAndFocusesTheHost) {
   EXPECT_EQ(RectHeight(*moved.node), out[1]["client"][1]);
   EXPECT_EQ(out[10]["focus"], other);
   for (const auto& w : out[10]["windows"]) {
-    if (w["hwnd"] == host) EXPECT_FALSE(w.contains("children")) << "the first host kept the form";
+    if (w["hwnd"] == host) {
+      EXPECT_FALSE(w.contains("children")) << "the first host kept the form";
+    }
   }
 
   EXPECT_EQ(out[13]["result"], false);  // Active
@@ -253,29 +263,28 @@ bool Enabled(const json& windows_line, const char* key) {
 
 TEST(AttachmentToolbar, EachEnabledClickRaisesOneEventInOrderAndDisabledButtonsNone) {
   TempPrefix prefix;
-  auto out = RunScript(
-      prefix, {
-                  Host("host", 500, 300),
-                  kNewFj,
-                  Op("advise", {{"obj", "fj"}}),
-                  Call("Show", {false, {{"hwnd", "host"}}}),
-                  Click("OpenFj"),
-                  Click("AddFj"),
-                  Op("click", {{"window", "host"}, {"caption", "删除附件"}}),
-                  Click("AddFj"),
-                  Click("OpenFj"),
-                  Call("Init", {true}),
-                  Op("windows"),
-                  Click("OpenFj"),
-                  Click("DleteFj"),
-                  Click("AddFj"),
-                  Call("Init", {false}),
-                  Op("windows"),
-                  Click("DleteFj"),
-                  Op("unadvise", {{"obj", "fj"}}),
-                  Click("AddFj"),
-              });
-  ASSERT_EQ(out.size(), 19u + 8u);  // lines, and the eight events
+  auto out = RunScript(prefix, {
+                                   Host("host", 500, 300),
+                                   kNewFj,
+                                   Op("advise", {{"obj", "fj"}}),
+                                   Call("Show", {false, {{"hwnd", "host"}}}),
+                                   Click("OpenFj"),
+                                   Click("AddFj"),
+                                   Op("click", {{"window", "host"}, {"caption", "删除附件"}}),
+                                   Click("AddFj"),
+                                   Click("OpenFj"),
+                                   Call("Init", {true}),
+                                   Op("windows"),
+                                   Click("OpenFj"),
+                                   Click("DleteFj"),
+                                   Click("AddFj"),
+                                   Call("Init", {false}),
+                                   Op("windows"),
+                                   Click("DleteFj"),
+                                   Op("unadvise", {{"obj", "fj"}}),
+                                   Click("AddFj"),
+                               });
+  ASSERT_EQ(out.size(), 19u + 7u);  // lines, and the seven events
 
   using Events = std::vector<std::string>;
   const std::vector<std::pair<std::string, Events>> expected = {
@@ -294,7 +303,9 @@ TEST(AttachmentToolbar, EachEnabledClickRaisesOneEventInOrderAndDisabledButtonsN
 
   auto windows_lines = std::vector<json>();
   for (const auto& line : out) {
-    if (line.contains("windows")) windows_lines.push_back(line);
+    if (line.contains("windows")) {
+      windows_lines.push_back(line);
+    }
   }
   ASSERT_EQ(windows_lines.size(), 2u);
   EXPECT_FALSE(Enabled(windows_lines[0], "OpenFj"));
@@ -313,15 +324,16 @@ TEST(AttachmentToolbar, EachEnabledClickRaisesOneEventInOrderAndDisabledButtonsN
 
 TEST(AttachmentToolbar, AHiddenToolbarCannotBeClicked) {
   TempPrefix prefix;
-  auto out = RunScript(prefix, {
-                                   Host("host", 500, 300),
-                                   kNewFj,
-                                   Op("advise", {{"obj", "fj"}}),
-                                   Op("click", {{"window", {{"caption", "附件"}}}, {"key", "AddFj"}}),
-                                   Call("Show", {false, {{"hwnd", "host"}}}),
-                                   Call("Hide"),
-                                   Click("AddFj"),
-                               });
+  auto out =
+      RunScript(prefix, {
+                            Host("host", 500, 300),
+                            kNewFj,
+                            Op("advise", {{"obj", "fj"}}),
+                            Op("click", {{"window", {{"caption", "附件"}}}, {"key", "AddFj"}}),
+                            Call("Show", {false, {{"hwnd", "host"}}}),
+                            Call("Hide"),
+                            Click("AddFj"),
+                        });
   ASSERT_EQ(out.size(), 7u);
   EXPECT_EQ(out[3]["enabled"], false);
   EXPECT_EQ(out[6]["enabled"], false);

@@ -114,6 +114,7 @@ TEST(FieldList, CountAndFields) {
   for (const auto& c : cases) {
     const std::string list = List(c.pattern);
     ASSERT_EQ(CountFields(list), static_cast<int16_t>(c.fields.size())) << c.pattern;
+    EXPECT_EQ(Fields(list), c.fields) << c.pattern;
     for (int16_t n = 1; n <= CountFields(list); ++n) {
       int16_t i = n;
       EXPECT_EQ(GetField(list, i), c.fields[n - 1]) << c.pattern << " field " << n;

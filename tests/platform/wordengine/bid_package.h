@@ -1,0 +1,267 @@
+#pragma once
+// A generated bid as a .docx package written straight from WordprocessingML, so that no
+// reader under test wrote it: outline nodes with headings on three levels, each a begin
+// bookmark "B<n>" collapsed at the heading's end and an end bookmark "A<n>" from the
+// heading's second character to the end of its body, body paragraphs, a page break before
+// every chapter, and tables with a cell spanning two columns and a cell merged down three
+// rows. Along with the file comes where each bookmark must land, worked out from the text
+// written, in UTF-16 positions.
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace wordtest {
+
+struct BidShape {
+  int nodes = 1000;                // two bookmarks each
+  int chapter_every = 50;          // a level-1 heading every this many nodes
+  int section_every = 10;          // a level-2 heading every this many nodes
+  int table_every = 10;            // a table in every this-many-th node (offset 5)
+  int body_paragraphs = 3;         // per node
+  int sentences_per_paragraph = 9; // about 30 characters each
+};
+
+struct ExpectedBookmark {
+  std::string name;
+  long start = 0, end = 0;
+};
+
+struct BidExpect {
+  std::vector<ExpectedBookmark> bookmarks;  // in document order of their starts
+  long paragraphs = 0;                      // outside tables
+  long tables = 0;
+  long length = 0;                          // of the whole story
+};
+
+inline long Utf16Length(const std::string& s) {
+  long n = 0;
+  for (unsigned char c : s) {
+    if ((c & 0xC0) == 0x80) continue;
+    n += c >= 0xF0 ? 2 : 1;
+  }
+  return n;
+}
+
+namespace bid_detail {
+
+inline const char* const kSentences[] = {
+    "本项目严格按照招标文件的要求组织实施，确保工程质量达到合格标准。",
+    "投标人承诺在合同签订后三十日内完成全部设备的供货与安装调试。",
+    "我方将派驻经验丰富的项目经理，全面负责现场的施工组织与协调。",
+    "所有材料均符合国家现行标准，并提供出厂合格证明及检验报告。",
+    "售后服务期内，接到通知后二十四小时内到达现场处理故障。",
+    "施工过程中严格执行安全生产责任制，做到文明施工、绿色施工。",
+    "报价已包含运输、保险、税费及验收所需的全部费用。",
+};
+
+inline std::string Run(const std::string& text, bool east_asia_font = false) {
+  std::string rpr = east_asia_font ? "<w:rPr><w:rFonts w:hint=\"eastAsia\" w:eastAsia=\"宋体\"/></w:rPr>" : "";
+  return "<w:r>" + rpr + "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+}
+
+inline std::string Cell(const std::string& text, int width_twips, int span, const char* vmerge) {
+  std::string pr = "<w:tcPr><w:tcW w:w=\"" + std::to_string(width_twips * span) + "\" w:type=\"dxa\"/>";
+  if (span > 1) pr += "<w:gridSpan w:val=\"" + std::to_string(span) + "\"/>";
+  if (vmerge) pr += std::string("<w:vMerge") + (*vmerge ? " w:val=\"" + std::string(vmerge) + "\"" : "") + "/>";
+  pr += "</w:tcPr>";
+  return "<w:tc>" + pr + "<w:p>" + (text.empty() ? "" : Run(text)) + "</w:p></w:tc>";
+}
+
+inline const char* kContentTypes =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+    "<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/></Types>";
+
+inline const char* kRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+    "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>";
+
+inline const char* kDocumentRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+    "relationships/styles\" Target=\"styles.xml\"/></Relationships>";
+
+inline std::string Styles() {
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+      "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Times New Roman\" "
+      "w:eastAsia=\"宋体\" w:hAnsi=\"Times New Roman\"/><w:sz w:val=\"21\"/></w:rPr></w:rPrDefault>"
+      "</w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"a\"><w:name w:val=\"Normal\"/>"
+      "<w:qFormat/><w:pPr><w:jc w:val=\"both\"/></w:pPr></w:style>";
+  const int sizes[] = {44, 32, 30};
+  for (int level = 1; level <= 3; ++level) {
+    std::string n = std::to_string(level);
+    s += "<w:style w:type=\"paragraph\" w:styleId=\"" + n + "\"><w:name w:val=\"heading " + n +
+         "\"/><w:basedOn w:val=\"a\"/><w:next w:val=\"a\"/><w:qFormat/><w:pPr><w:keepNext/>"
+         "<w:spacing w:before=\"240\" w:after=\"120\"/><w:outlineLvl w:val=\"" +
+         std::to_string(level - 1) + "\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"" +
+         std::to_string(sizes[level - 1]) + "\"/></w:rPr></w:style>";
+  }
+  s += "<w:style w:type=\"table\" w:styleId=\"TableGrid\"><w:name w:val=\"Table Grid\"/>"
+       "<w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/><w:left w:val=\"single\" "
+       "w:sz=\"4\"/><w:bottom w:val=\"single\" w:sz=\"4\"/><w:right w:val=\"single\" w:sz=\"4\"/>"
+       "<w:insideH w:val=\"single\" w:sz=\"4\"/><w:insideV w:val=\"single\" w:sz=\"4\"/>"
+       "</w:tblBorders></w:tblPr></w:style></w:styles>";
+  return s;
+}
+
+// Writes the document part and works out the positions a reader must report.
+class Writer {
+ public:
+  explicit Writer(const BidShape& shape) : shape_(shape) {}
+
+  std::string Document(BidExpect& expect) {
+    xml_ =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:body>";
+    int sentence = 0;
+    int chapter = 0, section = 0, item = 0;
+    for (int i = 0; i < shape_.nodes; ++i) {
+      int level = i % shape_.chapter_every == 0 ? 1 : i % shape_.section_every == 0 ? 2 : 3;
+      std::string heading;
+      if (level == 1) {
+        heading = "第" + std::to_string(++chapter) + "章 技术方案";
+        section = item = 0;
+      } else if (level == 2) {
+        heading = "第" + std::to_string(++section) + "节 实施要求";
+        item = 0;
+      } else {
+        heading = "条款" + std::to_string(chapter) + "." + std::to_string(section) + "." +
+                  std::to_string(++item) + " 说明";
+      }
+      const std::string name = std::to_string(i + 1);
+      const int id = 2 * i;
+      // Heading: first character, the end bookmark's start, the rest, the begin bookmark.
+      const std::string first = heading.substr(0, 3), rest = heading.substr(3);
+      xml_ += "<w:p><w:pPr><w:pStyle w:val=\"" + std::to_string(level) + "\"/></w:pPr>" +
+              Run(first, true) + Open(id + 1, "A" + name) + Run(rest, true) +
+              Open(id, "B" + name) + Close(id) + "</w:p>";
+      long heading_start = pos_;
+      pos_ += Utf16Length(heading) + 1;
+      ++expect.paragraphs;
+      ExpectedBookmark a{"A" + name, heading_start + 1, 0};
+      expect.bookmarks.push_back(a);
+      expect.bookmarks.push_back({"B" + name, heading_start + Utf16Length(heading),
+                                  heading_start + Utf16Length(heading)});
+      std::size_t a_index = expect.bookmarks.size() - 2;
+      bool next_is_chapter = (i + 1) % shape_.chapter_every == 0 && i + 1 < shape_.nodes;
+      for (int p = 0; p < shape_.body_paragraphs; ++p) {
+        std::string text;
+        for (int s = 0; s < shape_.sentences_per_paragraph; ++s)
+          text += kSentences[sentence++ % std::size(kSentences)];
+        bool last = p + 1 == shape_.body_paragraphs;
+        xml_ += "<w:p>" + Run(text);
+        pos_ += Utf16Length(text);
+        if (last) {
+          xml_ += Close(id + 1);
+          expect.bookmarks[a_index].end = pos_;
+          if (next_is_chapter) {
+            xml_ += "<w:r><w:br w:type=\"page\"/></w:r>";
+            ++pos_;
+          }
+        }
+        xml_ += "</w:p>";
+        ++pos_;
+        ++expect.paragraphs;
+        if (p == 0 && i % shape_.table_every == shape_.table_every / 2) {
+          Table(i);
+          ++expect.tables;
+        }
+      }
+    }
+    // A4 with Word's default margins, in twips.
+    xml_ +=
+        "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" "
+        "w:right=\"1800\" w:bottom=\"1440\" w:left=\"1800\" w:header=\"851\" w:footer=\"992\" "
+        "w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
+    expect.length = pos_;
+    return std::move(xml_);
+  }
+
+ private:
+  static std::string Open(int id, const std::string& name) {
+    return "<w:bookmarkStart w:id=\"" + std::to_string(id) + "\" w:name=\"" + name + "\"/>";
+  }
+  static std::string Close(int id) { return "<w:bookmarkEnd w:id=\"" + std::to_string(id) + "\"/>"; }
+
+  // Six rows on a grid of five columns of 83 pt: the first row's first cell spans two
+  // columns; the first cell of rows 2 to 4 is one cell merged down.
+  void Table(int node) {
+    constexpr int kWidth = 1660;
+    xml_ += "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" "
+            "w:type=\"auto\"/></w:tblPr><w:tblGrid>";
+    for (int c = 0; c < 5; ++c) xml_ += "<w:gridCol w:w=\"" + std::to_string(kWidth) + "\"/>";
+    xml_ += "</w:tblGrid>";
+    auto cell = [&](const std::string& text, int span, const char* vmerge) {
+      xml_ += bid_detail::Cell(text, kWidth, span, vmerge);
+      pos_ += Utf16Length(text) + 1;
+    };
+    for (int r = 0; r < 6; ++r) {
+      xml_ += "<w:tr>";
+      if (r == 0) {
+        cell("序号及名称" + std::to_string(node + 1), 2, nullptr);
+        for (int c = 2; c < 5; ++c) cell("表头" + std::to_string(c), 1, nullptr);
+      } else {
+        if (r == 1)
+          cell("合并" + std::to_string(node + 1), 1, "restart");
+        else if (r <= 3)
+          cell("", 1, "");
+        else
+          cell("行" + std::to_string(r), 1, nullptr);
+        for (int c = 1; c < 5; ++c) cell("r" + std::to_string(r) + "c" + std::to_string(c), 1, nullptr);
+      }
+      xml_ += "</w:tr>";
+      ++pos_;  // the row's end mark
+    }
+    xml_ += "</w:tbl>";
+  }
+
+  const BidShape& shape_;
+  std::string xml_;
+  long pos_ = 0;
+};
+
+inline void Add(zip_t* za, const char* name, const std::string& data) {
+  // libzip copies the buffer only when the archive is closed; keep each alive until then.
+  char* copy = static_cast<char*>(std::malloc(data.size()));
+  std::copy(data.begin(), data.end(), copy);
+  zip_source_t* src = zip_source_buffer(za, copy, data.size(), 1);
+  if (!src || zip_file_add(za, name, src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) std::abort();
+}
+
+}  // namespace bid_detail
+
+// Writes the bid to path (a native path) and returns what a reader must find in it.
+inline BidExpect WriteBidPackage(const std::filesystem::path& path, const BidShape& shape = {}) {
+  BidExpect expect;
+  std::string document = bid_detail::Writer(shape).Document(expect);
+  int error = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!za) std::abort();
+  bid_detail::Add(za, "[Content_Types].xml", bid_detail::kContentTypes);
+  bid_detail::Add(za, "_rels/.rels", bid_detail::kRels);
+  bid_detail::Add(za, "word/_rels/document.xml.rels", bid_detail::kDocumentRels);
+  bid_detail::Add(za, "word/document.xml", document);
+  bid_detail::Add(za, "word/styles.xml", bid_detail::Styles());
+  if (zip_close(za) != 0) std::abort();
+  return expect;
+}
+
+}  // namespace wordtest
