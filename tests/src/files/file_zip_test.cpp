@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <chrono>
-#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -265,29 +263,6 @@ TEST_F(FileZipTest, WithoutTheLibrariesEveryMemberReturnsZeroAndWritesNothing) {
   EXPECT_EQ(zip.UnzipFileEx(archive, target, unzipped, sourceinfo), 0);
   EXPECT_EQ(zip.GetFilesInZip(archive, "C:\\t"), "C:\\t\\");
   EXPECT_FALSE(prefix.Exists("C:\\t"));
-}
-
-TEST_F(FileZipTest, ZZProbeThousand) {
-  std::vector<std::string> names;
-  for (int i = 0; i < 999; ++i) {
-    std::string n = "C:\\many\\投标文件第" + std::to_string(i) + "号.txt";
-    prefix.Write(n, std::string(2000, 'a' + i % 26));
-    names.push_back(n);
-  }
-  std::string files = List(names), archive = "C:\\many\\all.zip", zipped;
-  auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(zip.ZipfileEx(files, archive, zipped), 0);
-  auto t1 = std::chrono::steady_clock::now();
-  std::string got = zip.GetFilesInZip(archive, "C:\\out");
-  auto t2 = std::chrono::steady_clock::now();
-  std::string target = "C:\\out2\\", unz, info;
-  EXPECT_EQ(zip.UnzipFileEx(archive, target, unz, info), 0);
-  auto t3 = std::chrono::steady_clock::now();
-  printf("zip %lld ms, getfiles %lld ms, unzipex %lld ms\n",
-    (long long)std::chrono::duration_cast<std::chrono::milliseconds>(t1-t0).count(),
-    (long long)std::chrono::duration_cast<std::chrono::milliseconds>(t2-t1).count(),
-    (long long)std::chrono::duration_cast<std::chrono::milliseconds>(t3-t2).count());
-  EXPECT_EQ(info, files.substr(0,0) + info);
 }
 
 }  // namespace
