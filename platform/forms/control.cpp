@@ -27,10 +27,11 @@ void Control::Create() {
   created_ = true;
   if (const char* window_class = WindowClass()) {
     HWND parent = container_ && container_->hwnd_ ? container_->hwnd_ : form_.hwnd_;
-    DWORD style = WS_CHILD | WindowStyle() | (visible_ ? WS_VISIBLE : 0) |
-                  (enabled_ ? 0 : WS_DISABLED);
-    hwnd_ = CreateWindowExA(WindowExStyle(), window_class, caption_, style, ToPixels(left_),
-                            ToPixels(top_), ToPixels(width_), ToPixels(height_), parent, 0,
+    DWORD style =
+        WS_CHILD | WindowStyle() | (visible_ ? WS_VISIBLE : 0) | (enabled_ ? 0 : WS_DISABLED);
+    hwnd_ = CreateWindowExA(WindowExStyle(), window_class, caption_, style,
+                            ToPixels(placement_.left), ToPixels(placement_.top),
+                            ToPixels(placement_.width), ToPixels(placement_.height), parent, 0,
                             [this](HWND, UINT message, WPARAM wparam, LPARAM lparam) {
                               return OnMessage(message, wparam, lparam);
                             });
@@ -44,10 +45,7 @@ void Control::Destroy() {
   Destroying();
   if (hwnd_) {
     // Kept for the next load.
-    left_ = Left();
-    top_ = Top();
-    width_ = Width();
-    height_ = Height();
+    placement_.Keep(hwnd_);
     visible_ = Visible();
     enabled_ = Enabled();
     caption_ = CaptionText();
@@ -61,31 +59,21 @@ LRESULT Control::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcA(hwnd_, message, wparam, lparam);
 }
 
-int Control::Left() const { return hwnd_ ? ToTwips(WindowRectInParent(hwnd_).left) : left_; }
-int Control::Top() const { return hwnd_ ? ToTwips(WindowRectInParent(hwnd_).top) : top_; }
-
-int Control::Width() const {
-  if (!hwnd_) return width_;
-  RECT r = WindowRectInParent(hwnd_);
-  return ToTwips(r.right - r.left);
+int Control::Left() const {
+  return placement_.Left(hwnd_);
 }
-
+int Control::Top() const {
+  return placement_.Top(hwnd_);
+}
+int Control::Width() const {
+  return placement_.Width(hwnd_);
+}
 int Control::Height() const {
-  if (!hwnd_) return height_;
-  RECT r = WindowRectInParent(hwnd_);
-  return ToTwips(r.bottom - r.top);
+  return placement_.Height(hwnd_);
 }
 
 void Control::Move(int left, int top, int width, int height) {
-  if (hwnd_) {
-    SetWindowPos(hwnd_, 0, ToPixels(left), ToPixels(top), ToPixels(width), ToPixels(height),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    return;
-  }
-  left_ = left;
-  top_ = top;
-  width_ = width;
-  height_ = height;
+  placement_.Move(hwnd_, left, top, width, height);
 }
 
 bool Control::Visible() const {
@@ -97,14 +85,18 @@ void Control::SetVisible(bool visible) {
   if (hwnd_) ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE);
 }
 
-bool Control::Enabled() const { return hwnd_ ? IsWindowEnabled(hwnd_) != FALSE : enabled_; }
+bool Control::Enabled() const {
+  return hwnd_ ? IsWindowEnabled(hwnd_) != FALSE : enabled_;
+}
 
 void Control::SetEnabled(bool enabled) {
   enabled_ = enabled;
   if (hwnd_) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
 }
 
-std::string Control::CaptionText() const { return hwnd_ ? WindowCaption(hwnd_) : caption_; }
+std::string Control::CaptionText() const {
+  return hwnd_ ? WindowCaption(hwnd_) : caption_;
+}
 
 void Control::SetCaptionText(const std::string& text) {
   if (hwnd_) {

@@ -41,8 +41,9 @@ void Form::Unregister(Control* control) {
 void Form::Load() {
   if (hwnd_ || loading_) return;
   Flag loading(loading_);
-  hwnd_ = CreateWindowExA(0, "Form", caption_, kFormStyle, ToPixels(left_), ToPixels(top_),
-                          ToPixels(width_), ToPixels(height_), 0, 0,
+  hwnd_ = CreateWindowExA(0, "Form", caption_, kFormStyle, ToPixels(placement_.left),
+                          ToPixels(placement_.top), ToPixels(placement_.width),
+                          ToPixels(placement_.height), 0, 0,
                           [this](HWND, UINT message, WPARAM wparam, LPARAM lparam) {
                             return OnMessage(message, wparam, lparam);
                           });
@@ -62,10 +63,7 @@ void Form::Unload() {
   if (!hwnd_) return;
   std::vector<Control*> controls = controls_;
   for (auto it = controls.rbegin(); it != controls.rend(); ++it) (*it)->Destroy();
-  left_ = Left();
-  top_ = Top();
-  width_ = Width();
-  height_ = Height();
+  placement_.Keep(hwnd_);
   caption_ = Caption();
   HWND hwnd = hwnd_;
   hwnd_ = 0;
@@ -101,50 +99,42 @@ HWND Form::hWnd() {
   return hwnd_;
 }
 
-std::string Form::Caption() const { return hwnd_ ? WindowCaption(hwnd_) : caption_; }
+std::string Form::Caption() const {
+  return hwnd_ ? WindowCaption(hwnd_) : caption_;
+}
 
 void Form::SetCaption(const std::string& caption) {
   caption_ = caption;
   if (hwnd_) SetWindowTextA(hwnd_, caption);
 }
 
-int Form::Left() const { return hwnd_ ? ToTwips(WindowRectInParent(hwnd_).left) : left_; }
-int Form::Top() const { return hwnd_ ? ToTwips(WindowRectInParent(hwnd_).top) : top_; }
-
-int Form::Width() const {
-  if (!hwnd_) return width_;
-  RECT r = WindowRectInParent(hwnd_);
-  return ToTwips(r.right - r.left);
+int Form::Left() const {
+  return placement_.Left(hwnd_);
 }
-
+int Form::Top() const {
+  return placement_.Top(hwnd_);
+}
+int Form::Width() const {
+  return placement_.Width(hwnd_);
+}
 int Form::Height() const {
-  if (!hwnd_) return height_;
-  RECT r = WindowRectInParent(hwnd_);
-  return ToTwips(r.bottom - r.top);
+  return placement_.Height(hwnd_);
 }
 
 void Form::Move(int left, int top, int width, int height) {
-  if (hwnd_) {
-    SetWindowPos(hwnd_, 0, ToPixels(left), ToPixels(top), ToPixels(width), ToPixels(height),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    return;
-  }
-  left_ = left;
-  top_ = top;
-  width_ = width;
-  height_ = height;
+  placement_.Move(hwnd_, left, top, width, height);
 }
 
 int Form::ScaleWidth() const {
   RECT client;
   if (hwnd_ && GetClientRect(hwnd_, client)) return ToTwips(client.right);
-  return std::max(0, width_ - ToTwips(8));
+  return std::max(0, placement_.width - ToTwips(8));
 }
 
 int Form::ScaleHeight() const {
   RECT client;
   if (hwnd_ && GetClientRect(hwnd_, client)) return ToTwips(client.bottom);
-  return std::max(0, height_ - ToTwips(8 + 19));
+  return std::max(0, placement_.height - ToTwips(8 + 19));
 }
 
 LRESULT Form::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "src/shell/ports/forms/placement.h"
 #include "src/shell/ports/win32/window_api.h"
 
 namespace forms {
@@ -70,10 +71,7 @@ class Control {
   Control* container_;
   win32::HWND hwnd_ = 0;
   bool created_ = false;
-  int left_ = 0;
-  int top_ = 0;
-  int width_ = 1215;
-  int height_ = 495;
+  Placement placement_{0, 0, 1215, 495};
   bool visible_ = true;
   bool enabled_ = true;
   std::string caption_;

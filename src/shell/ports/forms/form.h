@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "src/shell/ports/forms/placement.h"
 #include "src/shell/ports/win32/window_api.h"
 
 namespace forms {
@@ -71,10 +72,7 @@ class Form {
   std::vector<Control*> controls_;
   win32::HWND hwnd_ = 0;
   std::string caption_;
-  int left_ = 0;
-  int top_ = 0;
-  int width_ = 4800;
-  int height_ = 3600;
+  Placement placement_{0, 0, 4800, 3600};
   bool loading_ = false;
   bool unloading_ = false;
   bool shown_since_load_ = false;
