@@ -119,7 +119,7 @@ void BM_OpenSave_PythonDocx(benchmark::State& state) {
 }
 
 #define DOCX_BENCHMARK(name) \
-  BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)
+  BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)
 
 DOCX_BENCHMARK(BM_OpenSave_Engine);
 DOCX_BENCHMARK(BM_OpenSave_EngineProcess);
@@ -152,10 +152,11 @@ int main(int argc, char** argv) {
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const Fixture& f = Files();
-  std::printf("\nbid: %zu bookmarks, %ld tables, %ld paragraphs outside tables, %ld characters, "
-              "%.1f MB\n",
-              f.expect.bookmarks.size(), f.expect.tables, f.expect.paragraphs, f.expect.length,
-              static_cast<double>(fs::file_size(f.bid)) / (1024.0 * 1024.0));
+  std::printf(
+      "\nbid: %zu bookmarks, %ld tables, %ld paragraphs outside tables, %ld characters, "
+      "%.1f MB\n",
+      f.expect.bookmarks.size(), f.expect.tables, f.expect.paragraphs, f.expect.length,
+      static_cast<double>(fs::file_size(f.bid)) / (1024.0 * 1024.0));
   auto& m = reporter.medians;
   const char* theirs = "BM_OpenSave_PythonDocx";
   if (m.count(theirs)) {

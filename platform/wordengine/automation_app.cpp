@@ -8,7 +8,10 @@
 #include "platform/win32/drives.h"
 #include "platform/wordengine/automation_state.h"
 #include "platform/wordengine/docx.h"
+#include "platform/wordengine/encryption_package.h"
 #include "platform/wordengine/engine.h"
+#include "platform/wordengine/pdfmaker.h"
+#include "platform/wordengine/printers.h"
 
 namespace wordengine {
 
@@ -99,6 +102,8 @@ std::vector<CommandBarState> DefaultBars() {
                           {1716, "Visual Basic Editor"},
                           {2041, "Templates and Add-Ins"},
                           {2042, "Customize"}};
+  if (!PdfMakerInstalled())
+    std::erase_if(bars, [](const CommandBarState& b) { return b.name == "PDFMaker 7.0"; });
   return bars;
 }
 
@@ -497,7 +502,7 @@ class DocumentsImpl : public w::Documents {
         return MakeDocument(d);
       }
     }
-    Model m = ReadDocxFile(Native(full));
+    Model m = ReadDocumentFile(Native(full), o.PasswordDocument.value_or(""));
     auto d = NewDocState(app_, std::move(m));
     SplitName(*d, full);
     d->read_only = o.ReadOnly.value_or(false);
@@ -631,11 +636,11 @@ class ApplicationImpl : public w::Application {
   std::string StatusBar() override { return A().status_bar; }
   void SetStatusBar(const std::string& v) override { A().status_bar = v; }
   std::string ActivePrinter() override { return A().printer; }
-  void PrintOut(const w::PrintOutOptions&) override {
+  void PrintOut(const w::PrintOutOptions& options) override {
     auto doc = Active();
     if (!Hooks().print)
       throw AutomationError(err::kCommandFailed, "Command failed: no printer driver is available.");
-    Hooks().print(doc->model, doc->full_name, app_->printer);
+    Hooks().print(doc->model, doc->full_name, app_->printer, options);
   }
   void Activate() override { A(); }
   void Quit(std::optional<bool> save) override {
@@ -719,6 +724,7 @@ namespace korvane::word {
 ApplicationPtr CreateWordApplication() {
   if (!wordengine::WordAvailable())
     throw AutomationError(err::kCannotCreate, "ActiveX component can't create object");
+  wordengine::InstallCloseThread();
   auto app = std::make_shared<wordengine::AppState>();
   app->bars = wordengine::DefaultBars();
   wordengine::Running().push_back(app);

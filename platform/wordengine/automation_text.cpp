@@ -6,6 +6,7 @@
 #include "common/text/vb_strings.h"
 #include "platform/wordengine/automation_state.h"
 #include "platform/wordengine/engine.h"
+#include "platform/wordengine/numbering.h"
 
 namespace wordengine {
 
@@ -368,13 +369,13 @@ class ListFormatImpl : public w::ListFormat {
   long ListLevelNumber() override {
     CheckDoc(doc_);
     const Model& m = doc_->model;
-    auto level = m.EffectiveListLevel(m.Paragraphs()[m.ParagraphIndexAt(p_)]);
-    return level ? *level + 1 : 1;
+    auto list = ListPositionOf(m, m.Paragraphs()[m.ParagraphIndexAt(p_)]);
+    return list ? list->level + 1 : 1;
   }
   std::string ListString() override {
     CheckDoc(doc_);
     const Model& m = doc_->model;
-    return Hooks().layout->ListString(m, m.Paragraphs()[m.ParagraphIndexAt(p_)]);
+    return ListStringOf(m, m.Paragraphs()[m.ParagraphIndexAt(p_)]);
   }
 
  private:

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/wordengine/encryption_package.h"
+#include "platform/wordengine/html_import.h"
+#include "platform/wordengine/numbering.h"
+#include "platform/wordengine/pdfmaker.h"
+#include "platform/wordengine/printers.h"
+
 namespace wordengine {
 namespace {
 
@@ -34,7 +40,9 @@ class BreakLayout : public Layout {
     const auto& down = ps[i + 1];
     return down.start + std::min(column, down.mark - down.start);
   }
-  std::string ListString(const Model&, const ParagraphSpan&) override { return ""; }
+  std::string ListString(const Model& m, const ParagraphSpan& paragraph) override {
+    return ListStringOf(m, paragraph);
+  }
 };
 
 bool available = true;
@@ -42,9 +50,14 @@ bool available = true;
 }  // namespace
 
 std::shared_ptr<WindowHost> DesktopWindowHost();
+std::shared_ptr<Layout> MakePageLayout();  // layout_engine.h
 
 EngineHooks& Hooks() {
-  static EngineHooks hooks{std::make_shared<BreakLayout>(), DesktopWindowHost(), {}, {}, {}, {}};
+  static EngineHooks hooks{
+      MakePageLayout(), DesktopWindowHost(), PrintDocument, ConvertWithPdfMaker, ImportHtml,
+      [](const std::string& package, const std::string& password) {
+        return EncryptPackage(package, password);
+      }};
   return hooks;
 }
 
@@ -56,7 +69,7 @@ bool WordAvailable() {
 }
 
 std::vector<std::string>& InstalledPrinters() {
-  static std::vector<std::string> printers{"Fax Printer"};
+  static std::vector<std::string> printers = DefaultInstalledPrinters();
   return printers;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/wordengine/model.h"
+#include "src/shell/ports/word/application.h"
 
 namespace wordengine {
 
@@ -37,8 +38,11 @@ class WindowHost {
 struct EngineHooks {
   std::shared_ptr<Layout> layout;       // never empty
   std::shared_ptr<WindowHost> windows;  // may be empty
-  // PrintOut on the printer selected: model, document's full name, printer name.
-  std::function<void(const Model&, const std::string&, const std::string&)> print;
+  // PrintOut on the printer selected: model, document's full name, printer name, and
+  // PrintOut's named arguments.
+  std::function<void(const Model&, const std::string&, const std::string&,
+                     const korvane::word::PrintOutOptions&)>
+      print;
   // The "PDFMaker 7.0" bar's first button: model, document's full name.
   std::function<void(const Model&, const std::string&)> pdf_maker;
   // InsertFile for a file that is not a .docx package (an HTML fragment).

@@ -1,5 +1,6 @@
 // korvane doc dump FILE: a document's paragraphs, bookmarks and tables as one JSON object.
 // korvane doc save IN OUT: opens a document and saves it again through the word processor.
+// korvane doc pdf FILE OUT: renders a document to PDF from the word processor's page layout.
 // Files are native paths; the word processor is driven through its automation surface.
 
 #include <filesystem>
@@ -7,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/win32/drives.h"
+#include "platform/wordengine/docx.h"
+#include "platform/wordengine/pdf_render.h"
 #include "src/shell/ports/word/application.h"
 #include "tools/korvane/command.h"
 
@@ -22,6 +25,28 @@ std::string WindowsPath(const std::string& native) {
 std::string CellText(std::string t) {
   if (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\a") == 0) t.resize(t.size() - 2);
   return t;
+}
+
+// Where a paragraph stands: at its first character that is not a control character (a page
+// break before a heading does not decide where the heading is), as the bid import reads it.
+long FirstShown(const word::DocumentPtr& doc, long start, long end) {
+  std::string text = doc->Range(start, end)->Text();
+  long p = start;
+  for (unsigned char c : text) {
+    if (c < 1 || c > 13 || p + 1 >= end) break;
+    ++p;
+  }
+  return p;
+}
+
+long Page(const word::DocumentPtr& doc, long start, long end) {
+  long p = FirstShown(doc, start, end);
+  return static_cast<long>(doc->Range(p, p + 1)->Information(word::wd::kActiveEndPageNumber));
+}
+
+double Top(const word::DocumentPtr& doc, long start, long end) {
+  long p = FirstShown(doc, start, end);
+  return doc->Range(p, p + 1)->Information(word::wd::kVerticalPositionRelativeToPage);
 }
 
 json Dump(const word::DocumentPtr& doc) {
@@ -44,7 +69,9 @@ json Dump(const word::DocumentPtr& doc) {
                                  {"size", font->Size()},
                                  {"font", font->Name()},
                                  {"list_level", list->ListLevelNumber()},
-                                 {"list_string", list->ListString()}});
+                                 {"list_string", list->ListString()},
+                                 {"page", Page(doc, r->Start(), r->End())},
+                                 {"top", Top(doc, r->Start(), r->End())}});
   }
   auto bookmarks = doc->Bookmarks();
   bookmarks->SetShowHidden(true);
@@ -105,12 +132,20 @@ int RunDoc(const Args& args) {
     app->Quit(false);
     return 0;
   }
-  std::cerr << "usage: korvane doc dump FILE | korvane doc save IN OUT\n";
+  if (args.size() == 3 && args[0] == "pdf") {
+    wordengine::WritePdfFile(wordengine::ReadDocxFile(args[1]), args[2]);
+    return 0;
+  }
+  std::cerr
+      << "usage: korvane doc dump FILE | korvane doc save IN OUT | korvane doc pdf FILE OUT\n";
   return 2;
 }
 
 [[maybe_unused]] const bool registered = RegisterCommand(
-    {"doc", "doc dump FILE | doc save IN OUT   show a document as JSON; open and save it", RunDoc});
+    {"doc",
+     "doc dump FILE | doc save IN OUT | doc pdf FILE OUT   show a document as JSON; open and "
+     "save it; render it to PDF",
+     RunDoc});
 
 }  // namespace
 }  // namespace korvane::tool

@@ -4,6 +4,7 @@
 #include "src/shell/classes/cls_fj_class.h"
 #include "src/shell/classes/file_zip_class.h"
 #include "src/shell/classes/handle_file_class.h"
+#include "src/shell/classes/open_word_class.h"
 
 namespace korvane::classes {
 
@@ -13,7 +14,7 @@ const com::ServerInfo& KorvaneServer() {
     s.typelib_name = std::string(shell::kTypeLibName);
     s.libid = com::MustParseGuid(shell::kLibid);
     s.lcid = shell::kTypeLibLcid;
-    s.classes = {&HandleFileFactory(), &FileZipFactory(), &ClS_FJFactory()};
+    s.classes = {&OpenWordFactory(), &HandleFileFactory(), &FileZipFactory(), &ClS_FJFactory()};
     return s;
   }();
   return server;

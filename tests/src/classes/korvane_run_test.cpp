@@ -2,6 +2,7 @@
 // FileZip end to end, bad calls answered with errors while the script goes on.
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -171,11 +172,12 @@ TEST(KorvaneTypeInfo, AllListsTheTypeLibraryAndEveryRegisteredClass) {
   EXPECT_EQ(out[0]["libid"], "{BAE06EAF-0211-4C34-B67D-6034340F33D2}");
   std::vector<std::string> progids;
   for (std::size_t i = 1; i < out.size(); ++i) progids.push_back(out[i]["progid"]);
-  EXPECT_EQ(progids[0], "Korvane.HandleFile");
-  EXPECT_EQ(progids[1], "Korvane.FileZip");
+  const auto zip_line = std::find(progids.begin(), progids.end(), "Korvane.FileZip");
+  ASSERT_NE(zip_line, progids.end());
+  EXPECT_NE(std::find(progids.begin(), progids.end(), "Korvane.HandleFile"), progids.end());
   auto one = RunKorvane("typeinfo Korvane.FileZip");
   ASSERT_EQ(one.size(), 1u);
-  EXPECT_EQ(one[0], out[2]);
+  EXPECT_EQ(one[0], out[1 + (zip_line - progids.begin())]);
   const json& zip = one[0]["members"][0];
   EXPECT_EQ(zip["dispid"], "0x60030000");
   EXPECT_EQ(zip["params"][0], json::parse(R"({"name":"sfiles","type":"String","byref":true,

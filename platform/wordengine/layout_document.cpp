@@ -1,0 +1,312 @@
+#include "platform/wordengine/layout_document.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/wordengine/layout_props.h"
+
+namespace wordengine::layout {
+namespace {
+
+constexpr double kCellMargin = 5.4;  // Word's default left and right cell margins
+
+double DefaultTab(const Model& m) {
+  auto it = m.keep.parts.find(m.keep.settings_part);
+  if (it == m.keep.parts.end()) return 21;
+  auto tab = FindElement(it->second, "defaultTabStop");
+  if (!tab) return 21;
+  for (const auto& [k, v] : *tab)
+    if (k == "val") {
+      double t = std::strtod(v.c_str(), nullptr) / 20;
+      return t > 1 ? t : 21;
+    }
+  return 21;
+}
+
+class Paginator {
+ public:
+  Paginator(const Model& m, const std::vector<std::string>& list_strings, ShapeCache& cache)
+      : m_(m), lists_(list_strings), cache_(cache), default_tab_(DefaultTab(m)) {}
+
+  DocumentLayout Run() {
+    const auto& ps = m_.Paragraphs();
+    sections_.assign(ps.size(), nullptr);
+    const SectionSetup* current = &m_.final_section;
+    for (std::size_t i = ps.size(); i-- > 0;) {
+      const ParaFormat& f = m_.ParagraphFormatOf(ps[i]);
+      if (f.section) current = &*f.section;
+      sections_[i] = current;
+    }
+    const auto& tables = m_.Tables();
+    std::size_t next_table = 0;
+    for (std::size_t i = 0; i < ps.size();) {
+      SetSection(*sections_[i]);
+      if (m_.attrs[static_cast<std::size_t>(ps[i].mark)].in_cell) {
+        while (next_table < tables.size() && tables[next_table].end <= ps[i].start) ++next_table;
+        if (next_table < tables.size() && tables[next_table].start <= ps[i].start) {
+          const TableSpan& t = tables[next_table++];
+          Table(t, i);
+          while (i < ps.size() && ps[i].start < t.end) ++i;
+          continue;
+        }
+      }
+      Body(i);
+      // A section that ends here starts the next one on a new page.
+      if (m_.ParagraphFormatOf(ps[i]).section && i + 1 < ps.size()) {
+        SetSection(*sections_[i + 1]);
+        NewPage();
+      }
+      ++i;
+    }
+    return std::move(out_);
+  }
+
+ private:
+  struct Shaped {
+    ShapedPtr shaped;
+    ParaProps props;
+  };
+
+  Shaped ShapeAt(std::size_t i, double width) {
+    const auto& ps = m_.Paragraphs();
+    Shaped s;
+    s.props = ParagraphProps(m_, ps[i]);
+    s.props.default_tab = default_tab_;
+    for (auto& t : s.props.tabs) t.pos -= s.props.left;
+    double w = width - s.props.left - s.props.right;
+    std::string_view list = i < lists_.size() ? std::string_view(lists_[i]) : std::string_view();
+    s.shaped = ShapeParagraph(m_, ps[i], w, s.props, list, cache_);
+    return s;
+  }
+
+  double LineHeight(const ShapedLine& l, const ParaProps& p) const {
+    double natural = std::max(l.ascent + l.descent, l.min_height);
+    switch (p.rule) {
+      case LineRule::kExact:
+        return p.line;
+      case LineRule::kAtLeast:
+        return std::max(natural, p.line);
+      case LineRule::kAuto:
+        break;
+    }
+    if (pitch_ > 0 && p.snap_to_grid)
+      return std::max(1.0, std::ceil(natural / pitch_ - 0.001)) * pitch_ * p.line;
+    return natural * p.line;
+  }
+
+  void SetSection(const SectionSetup& s) {
+    section_ = &s;
+    pitch_ = GridPitch(s);
+    if (out_.pages.empty()) {
+      out_.pages.push_back({s.page_width, s.page_height});
+      y_ = s.top;
+    }
+  }
+
+  void NewPage() {
+    out_.pages.push_back({section_->page_width, section_->page_height});
+    y_ = section_->top;
+    empty_ = true;
+  }
+  int Page() const { return static_cast<int>(out_.pages.size()) - 1; }
+  double Limit() const { return section_->page_height - section_->bottom; }
+
+  // The height a paragraph's first line needs with its space before, for keep-with-next.
+  double FirstLineNeed(std::size_t i) {
+    const auto& ps = m_.Paragraphs();
+    if (i >= ps.size() || m_.attrs[static_cast<std::size_t>(ps[i].mark)].in_cell) return 0;
+    Shaped s = ShapeAt(i, section_->TextWidth());
+    return s.props.before + LineHeight(s.shaped->lines.front(), s.props);
+  }
+
+  void Body(std::size_t i) {
+    Shaped s = ShapeAt(i, section_->TextWidth());
+    const ParaProps& p = s.props;
+    if (p.page_break_before && !empty_) NewPage();
+    if (p.keep_next && !empty_) {
+      double need = p.before + p.after + FirstLineNeed(i + 1);
+      for (const auto& l : s.shaped->lines) need += LineHeight(l, p);
+      if (y_ + need > Limit() && need <= Limit() - section_->top) NewPage();
+    }
+    Place(i, s, section_->left + p.left, /*in_table=*/false);
+  }
+
+  // Places a paragraph's lines from the current y at the left edge x.
+  void Place(std::size_t i, const Shaped& s, double x, bool in_table) {
+    const auto& ps = m_.Paragraphs();
+    const ParaProps& p = s.props;
+    out_.paragraphs.push_back({ps[i], s.shaped, x});
+    std::size_t box = out_.paragraphs.size() - 1;
+    double before = p.before;
+    for (std::size_t n = 0; n < s.shaped->lines.size(); ++n) {
+      const ShapedLine& l = s.shaped->lines[n];
+      double h = LineHeight(l, p);
+      if (!in_table) {
+        if (l.after_break) {
+          NewPage();
+        } else if (!empty_ && y_ + (n == 0 ? before : 0) + h > Limit()) {
+          NewPage();
+          before = 0;  // space before is dropped at the top of a page the text flowed to
+        }
+      }
+      if (n == 0) y_ += before;
+      out_.lines.push_back({ps[i].start + l.start, Page(), y_, h, l.ascent, box, n});
+      y_ += h;
+      empty_ = false;
+    }
+    y_ += p.after;
+  }
+
+  struct CellPlan {
+    std::vector<std::pair<std::size_t, Shaped>> paragraphs;
+    double x = 0, width = 0, height = 0;
+    VMerge vmerge = VMerge::kNone;
+    bool continued_below = false;
+  };
+
+  void Table(const TableSpan& t, std::size_t first_paragraph) {
+    const auto& ps = m_.Paragraphs();
+    const std::string& tbl_pr =
+        m_.pools.rows[m_.attrs[static_cast<std::size_t>(t.rows.front().mark)].aux].tbl_pr;
+    bool borders = tbl_pr.find("tblBorders") != std::string::npos ||
+                   tbl_pr.find("TableGrid") != std::string::npos;
+    std::vector<std::vector<CellPlan>> plan(t.rows.size());
+    std::vector<double> heights(t.rows.size(), 0);
+    struct Merge {
+      double x;
+      std::size_t row, last;
+      double need;
+    };
+    std::vector<Merge> merges;
+    std::size_t pi = first_paragraph;
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+      const RowSpan& row = t.rows[r];
+      double x = section_->left;
+      for (const CellSpan& c : row.cells) {
+        const CellFormat& cf = m_.pools.cells[c.format];
+        CellPlan cell;
+        cell.x = x;
+        cell.width =
+            cf.width > 0 ? cf.width : section_->TextWidth() / static_cast<double>(row.cells.size());
+        cell.vmerge = cf.vmerge;
+        while (pi < ps.size() && ps[pi].mark <= c.mark) {
+          cell.paragraphs.emplace_back(pi, ShapeAt(pi, cell.width - 2 * kCellMargin));
+          const Shaped& s = cell.paragraphs.back().second;
+          cell.height += s.props.before + s.props.after;
+          for (const auto& l : s.shaped->lines) cell.height += LineHeight(l, s.props);
+          ++pi;
+        }
+        if (cf.vmerge == VMerge::kNone) heights[r] = std::max(heights[r], cell.height);
+        if (cf.vmerge == VMerge::kRestart) merges.push_back({x, r, r, cell.height});
+        if (cf.vmerge == VMerge::kContinue) {
+          for (auto it = merges.rbegin(); it != merges.rend(); ++it)
+            if (std::abs(it->x - x) < 1 && it->last + 1 == r) {
+              it->last = r;
+              break;
+            }
+        }
+        plan[r].push_back(std::move(cell));
+        x += plan[r].back().width;
+      }
+      auto rule = FindElement(m_.pools.rows[m_.attrs[static_cast<std::size_t>(row.mark)].aux].tr_pr,
+                              "trHeight");
+      if (rule) {
+        double h = 0;
+        bool exact = false;
+        for (const auto& [k, v] : *rule) {
+          if (k == "val") h = std::strtod(v.c_str(), nullptr) / 20;
+          if (k == "hRule") exact = v == "exact";
+        }
+        heights[r] = exact ? h : std::max(heights[r], h);
+      }
+    }
+    // A merged cell taller than its rows makes its last row taller.
+    for (const Merge& mg : merges) {
+      double sum = 0;
+      for (std::size_t r = mg.row; r <= mg.last; ++r) sum += heights[r];
+      if (sum < mg.need) heights[mg.last] += mg.need - sum;
+    }
+    // Continue cells mark the cell above them as continued.
+    for (std::size_t r = 1; r < plan.size(); ++r)
+      for (const CellPlan& c : plan[r])
+        if (c.vmerge == VMerge::kContinue)
+          for (CellPlan& above : plan[r - 1])
+            if (std::abs(above.x - c.x) < 1) above.continued_below = true;
+
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+      if (!empty_ && y_ + heights[r] > Limit()) NewPage();
+      double top = y_;
+      for (CellPlan& c : plan[r]) {
+        y_ = top;
+        for (auto& [index, shaped] : c.paragraphs)
+          Place(index, shaped, c.x + kCellMargin + shaped.props.left, /*in_table=*/true);
+        if (borders) {
+          double bottom = top + heights[r];
+          out_.rules.push_back({Page(), c.x, top, c.x, bottom});
+          out_.rules.push_back({Page(), c.x + c.width, top, c.x + c.width, bottom});
+          if (c.vmerge != VMerge::kContinue)
+            out_.rules.push_back({Page(), c.x, top, c.x + c.width, top});
+          if (!c.continued_below)
+            out_.rules.push_back({Page(), c.x, bottom, c.x + c.width, bottom});
+        }
+      }
+      // The row's end mark stands at the row's top.
+      out_.lines.push_back({t.rows[r].mark, Page(), top, heights[r], 0, kNoParagraph, 0});
+      y_ = top + heights[r];
+      empty_ = false;
+    }
+  }
+
+  const Model& m_;
+  const std::vector<std::string>& lists_;
+  ShapeCache& cache_;
+  double default_tab_;
+  std::vector<const SectionSetup*> sections_;
+  const SectionSetup* section_ = nullptr;
+  double pitch_ = 0;
+  double y_ = 0;
+  bool empty_ = true;
+  DocumentLayout out_;
+};
+
+}  // namespace
+
+std::size_t DocumentLayout::LineIndexAt(Pos p) const {
+  auto it = std::upper_bound(lines.begin(), lines.end(), p,
+                             [](Pos v, const LineBox& l) { return v < l.start; });
+  return it == lines.begin() ? 0 : static_cast<std::size_t>(it - lines.begin()) - 1;
+}
+
+const LineBox& DocumentLayout::LineAt(Pos p) const {
+  return lines[LineIndexAt(p)];
+}
+
+double DocumentLayout::XOf(Pos p) const {
+  const LineBox& l = LineAt(p);
+  if (l.paragraph == kNoParagraph) return 0;
+  const ParagraphBox& b = paragraphs[l.paragraph];
+  return b.left + b.shaped->XOf(p - b.span.start);
+}
+
+double DocumentLayout::TopOf(Pos p) const {
+  const LineBox& l = LineAt(p);
+  if (l.paragraph == kNoParagraph) return l.top;
+  const ParagraphBox& b = paragraphs[l.paragraph];
+  return l.top + l.ascent - b.shaped->AscentAt(p - b.span.start);
+}
+
+Pos DocumentLayout::PositionAt(std::size_t index, double x) const {
+  const LineBox& l = lines[std::min(index, lines.size() - 1)];
+  if (l.paragraph == kNoParagraph) return l.start;
+  const ParagraphBox& b = paragraphs[l.paragraph];
+  return b.span.start + b.shaped->OffsetAt(l.line, x - b.left);
+}
+
+DocumentLayout LayOut(const Model& m, const std::vector<std::string>& list_strings,
+                      ShapeCache& cache) {
+  cache.BeginPass();
+  return Paginator(m, list_strings, cache).Run();
+}
+
+}  // namespace wordengine::layout

@@ -1,0 +1,48 @@
+#pragma once
+// The paragraph and section properties that layout needs and the model keeps only as the
+// XML it read (w:spacing, w:ind, w:tabs, w:pageBreakBefore, w:docGrid): read from the
+// document defaults, the style chain and the paragraph's own properties, in that order.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/wordengine/model.h"
+
+namespace wordengine::layout {
+
+enum class LineRule { kAuto, kExact, kAtLeast };
+
+struct TabStop {
+  double pos = 0;  // points from the paragraph's left indent
+  int align = 0;   // 0 left, 1 centre, 2 right
+  bool dots = false;
+};
+
+struct ParaProps {
+  double before = 0, after = 0;  // points
+  double line = 1;               // kAuto: a multiple of single; else points
+  LineRule rule = LineRule::kAuto;
+  double left = 0, right = 0;              // points
+  double first_line = 0;                   // points; negative for a hanging indent
+  std::optional<double> first_line_chars;  // in characters of the paragraph's font size
+  bool page_break_before = false;
+  bool keep_next = false;
+  bool snap_to_grid = true;
+  std::vector<TabStop> tabs;
+  double default_tab = 21;  // w:defaultTabStop of the settings
+};
+
+// Properties of one paragraph, resolved.
+ParaProps ParagraphProps(const Model& m, const ParagraphSpan& paragraph);
+
+// The line pitch of a section's document grid, in points (0 when lines do not snap).
+double GridPitch(const SectionSetup& section);
+
+// The attributes (by local name) of the first element with this local name in kept XML,
+// or nothing.
+std::optional<std::vector<std::pair<std::string, std::string>>> FindElement(std::string_view xml,
+                                                                            std::string_view local);
+
+}  // namespace wordengine::layout

@@ -1,0 +1,419 @@
+#include "platform/wordengine/layout_text.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "common/text/utf16.h"
+#include "platform/wordengine/layout_fonts.h"
+
+namespace wordengine::layout {
+namespace {
+
+constexpr const char* kDefaultLatin = "Times New Roman";
+constexpr const char* kDefaultEastAsian = "宋体";
+constexpr double kEastAsianLine = 1.3;
+
+bool IsEastAsian(char32_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) ||
+         (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE10 && c <= 0xFE1F) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || c >= 0x20000;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+struct FontSpan {
+  int start_byte = 0, end_byte = 0;
+  std::string family;
+  double size = 10.5;
+  bool bold = false, italic = false, east_asian = false;
+  long color = 0;
+};
+
+struct Input {
+  std::string text;
+  std::vector<int> byte_of;
+  std::vector<int> break_bytes;  // page and column breaks
+  std::vector<FontSpan> spans;
+  FontSpan mark;  // the paragraph mark's font, for empty lines
+  std::string key;
+};
+
+long Ink(const CharFormat& f) {
+  if (!f.color || *f.color < 0) return 0;
+  return *f.color & 0xFFFFFF;
+}
+
+FontSpan SpanOf(const CharFormat& f, bool east_asian) {
+  FontSpan s;
+  if (east_asian)
+    s.family = f.east_asia.value_or(kDefaultEastAsian);
+  else
+    s.family = f.ascii.value_or(kDefaultLatin);
+  s.size = f.size.value_or(10.5f);
+  s.bold = f.bold.value_or(false);
+  s.italic = f.italic.value_or(false);
+  s.color = Ink(f);
+  s.east_asian = east_asian;
+  return s;
+}
+
+bool SameFont(const FontSpan& a, const FontSpan& b) {
+  return a.family == b.family && a.size == b.size && a.bold == b.bold && a.italic == b.italic &&
+         a.color == b.color && a.east_asian == b.east_asian;
+}
+
+void AddSpan(Input& in, FontSpan span, int start, int end) {
+  if (end <= start) return;
+  span.start_byte = start;
+  span.end_byte = end;
+  if (!in.spans.empty() && in.spans.back().end_byte == start && SameFont(in.spans.back(), span)) {
+    in.spans.back().end_byte = end;
+    return;
+  }
+  in.spans.push_back(std::move(span));
+}
+
+Input BuildInput(const Model& m, const ParagraphSpan& paragraph, std::string_view list_string) {
+  Input in;
+  std::map<std::uint32_t, CharFormat> formats;
+  auto format_at = [&](Pos i) -> const CharFormat& {
+    std::uint32_t run = m.attrs[i].run;
+    auto it = formats.find(run);
+    if (it == formats.end()) it = formats.emplace(run, m.EffectiveRun(i)).first;
+    return it->second;
+  };
+  const CharFormat& mark_format = format_at(paragraph.mark);
+  in.mark = SpanOf(mark_format, false);
+  if (!list_string.empty()) {
+    // A number with a CJK character ("第一章") is set in the East Asian face, as Word does.
+    bool cjk = false;
+    for (char16_t c : korvane::text::Utf8ToUtf16(list_string)) cjk = cjk || IsEastAsian(c);
+    in.text.append(list_string);
+    in.text += '\t';
+    AddSpan(in, SpanOf(mark_format, cjk), 0, static_cast<int>(in.text.size()));
+  }
+  const long n = paragraph.mark - paragraph.start;
+  in.byte_of.assign(static_cast<std::size_t>(n) + 1, 0);
+  std::vector<bool> code;  // per open field: still in its code
+  for (long k = 0; k < n; ++k) {
+    Pos i = paragraph.start + k;
+    char32_t c = m.text[static_cast<std::size_t>(i)];
+    bool low = false;
+    if (c >= 0xD800 && c <= 0xDBFF && k + 1 < n) {
+      char32_t lo = m.text[static_cast<std::size_t>(i + 1)];
+      if (lo >= 0xDC00 && lo <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+        low = true;
+      }
+    }
+    int at = static_cast<int>(in.text.size());
+    in.byte_of[static_cast<std::size_t>(k)] = at;
+    if (low) in.byte_of[static_cast<std::size_t>(k + 1)] = at;
+    if (c == kFieldBegin) {
+      code.push_back(true);
+      continue;
+    }
+    if (c == kFieldSeparator) {
+      if (!code.empty()) code.back() = false;
+      continue;
+    }
+    if (c == kFieldEnd) {
+      if (!code.empty()) code.pop_back();
+      continue;
+    }
+    if (std::find(code.begin(), code.end(), true) != code.end()) continue;
+    bool hidden = false;
+    switch (c) {
+      case kLineBreak:
+        c = 0x2028;
+        break;
+      case kPageBreak:
+      case kColumnBreak:
+        in.break_bytes.push_back(at);
+        c = 0x2028;
+        break;
+      case kTab:
+        c = '\t';
+        break;
+      case kNoBreakHyphen:
+        c = 0x2011;
+        break;
+      case kOptionalHyphen:
+        c = 0x00AD;
+        break;
+      default:
+        hidden = c < 0x20;
+    }
+    if (!hidden) {
+      AppendUtf8(in.text, c);
+      AddSpan(in, SpanOf(format_at(i), IsEastAsian(c)), at, static_cast<int>(in.text.size()));
+    }
+    if (low) ++k;
+  }
+  // A hidden character stands where the next shown one will: its byte is the text's size
+  // when it is met.
+  in.byte_of[static_cast<std::size_t>(n)] = static_cast<int>(in.text.size());
+  return in;
+}
+
+template <class T>
+void Put(std::string& key, const T& v) {
+  key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+void PutSpan(std::string& key, const FontSpan& s) {
+  Put(key, s.start_byte);
+  Put(key, s.end_byte);
+  key += s.family;
+  key += '\0';
+  Put(key, s.size);
+  Put(key, s.bold);
+  Put(key, s.italic);
+  Put(key, s.east_asian);
+  Put(key, s.color);
+}
+
+std::string KeyOf(const Input& in, double width, const ParaProps& p, int alignment) {
+  std::string key = in.text;
+  key += '\0';
+  for (int b : in.break_bytes) Put(key, b);
+  key += '\0';
+  for (int b : in.byte_of) Put(key, b);
+  for (const auto& s : in.spans) PutSpan(key, s);
+  PutSpan(key, in.mark);
+  Put(key, width);
+  Put(key, alignment);
+  Put(key, p.first_line);
+  Put(key, p.first_line_chars.value_or(1e9));
+  Put(key, p.default_tab);
+  for (const auto& t : p.tabs) {
+    Put(key, t.pos);
+    Put(key, t.align);
+    Put(key, t.dots);
+  }
+  return key;
+}
+
+PangoFontDescription* Describe(const FontSpan& s) {
+  PangoFontDescription* d = pango_font_description_new();
+  pango_font_description_set_family(d, s.family.c_str());
+  pango_font_description_set_absolute_size(d, s.size * PANGO_SCALE);
+  pango_font_description_set_weight(d, s.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(d, s.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  return d;
+}
+
+PangoTabArray* Tabs(const ParaProps& p, double width) {
+  std::vector<TabStop> stops = p.tabs;
+  std::sort(stops.begin(), stops.end(),
+            [](const TabStop& a, const TabStop& b) { return a.pos < b.pos; });
+  double last = stops.empty() ? 0 : stops.back().pos;
+  double step = p.default_tab > 1 ? p.default_tab : 21;
+  for (double x = (std::floor(last / step) + 1) * step; x < width + step && stops.size() < 200;
+       x += step)
+    stops.push_back({x, 0, false});
+  PangoTabArray* tabs = pango_tab_array_new(static_cast<int>(stops.size()), FALSE);
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    // A stop at the right edge is pulled in a hair, so that what it aligns still fits.
+    double x = std::min(stops[i].pos, width - 0.01);
+    PangoTabAlign align = stops[i].align == 2   ? PANGO_TAB_RIGHT
+                          : stops[i].align == 1 ? PANGO_TAB_CENTER
+                                                : PANGO_TAB_LEFT;
+    pango_tab_array_set_tab(tabs, static_cast<int>(i), align,
+                            static_cast<int>(std::lround(std::max(0.0, x) * PANGO_SCALE)));
+  }
+  return tabs;
+}
+
+std::shared_ptr<ShapedParagraph> Shape(Input& in, double width, const ParaProps& p, int alignment) {
+  auto out = std::make_shared<ShapedParagraph>();
+  PangoLayout* layout = pango_layout_new(FontContext());
+  out->layout = layout;
+  pango_layout_set_auto_dir(layout, FALSE);
+  pango_layout_set_text(layout, in.text.c_str(), static_cast<int>(in.text.size()));
+  PangoFontDescription* mark = Describe(in.mark);
+  pango_layout_set_font_description(layout, mark);
+  pango_font_description_free(mark);
+  PangoAttrList* list = pango_attr_list_new();
+  for (const auto& s : in.spans) {
+    PangoFontDescription* d = Describe(s);
+    PangoAttribute* a = pango_attr_font_desc_new(d);
+    pango_font_description_free(d);
+    a->start_index = static_cast<guint>(s.start_byte);
+    a->end_index = static_cast<guint>(s.end_byte);
+    pango_attr_list_insert(list, a);
+    out->ink.push_back({s.start_byte, s.end_byte, s.color, s.bold, s.east_asian, s.size});
+  }
+  pango_layout_set_attributes(layout, list);
+  pango_attr_list_unref(list);
+  pango_layout_set_width(layout, static_cast<int>(std::lround(std::max(1.0, width) * PANGO_SCALE)));
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  double indent = p.first_line_chars ? *p.first_line_chars * in.mark.size : p.first_line;
+  pango_layout_set_indent(layout, static_cast<int>(std::lround(indent * PANGO_SCALE)));
+  switch (alignment) {
+    case 1:
+      pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+      break;
+    case 2:
+      pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+      break;
+    case 3:
+    case 4:
+      pango_layout_set_justify(layout, TRUE);
+      break;
+    default:
+      break;
+  }
+  PangoTabArray* tabs = Tabs(p, width);
+  pango_layout_set_tabs(layout, tabs);
+  pango_tab_array_free(tabs);
+  for (const auto& t : p.tabs)
+    if (t.dots) out->leaders.push_back(t);
+
+  PangoLayoutIter* it = pango_layout_get_iter(layout);
+  do {
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(it, nullptr, &logical);
+    int baseline = pango_layout_iter_get_baseline(it);
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+    ShapedLine l;
+    l.first_byte = line->start_index;
+    l.x = static_cast<double>(logical.x) / PANGO_SCALE;
+    l.ascent = static_cast<double>(baseline - logical.y) / PANGO_SCALE;
+    l.descent = static_cast<double>(logical.y + logical.height - baseline) / PANGO_SCALE;
+    // Word sets East Asian text at single spacing of 1.3 times its size, whatever the
+    // face's own ascent and descent; the extra space goes below the glyphs.
+    for (GSList* r = line->runs; r; r = r->next) {
+      auto* run = static_cast<PangoGlyphItem*>(r->data);
+      for (const auto& ink : out->ink)
+        if (ink.east_asian && run->item->offset >= ink.start_byte &&
+            run->item->offset < ink.end_byte)
+          l.min_height = std::max(l.min_height, kEastAsianLine * ink.size);
+    }
+    // An empty line is set as the East Asian text of a Chinese document would be.
+    if (!line->runs) l.min_height = kEastAsianLine * in.mark.size;
+    if (!out->lines.empty()) {
+      int prev = out->lines.back().first_byte;
+      for (int b : in.break_bytes)
+        if (b >= prev && b < l.first_byte) l.after_break = true;
+    }
+    out->lines.push_back(l);
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+
+  out->byte_of = std::move(in.byte_of);
+  // The story offset a line starts at: the first character whose byte is on it.
+  for (auto& l : out->lines) {
+    auto at = std::lower_bound(out->byte_of.begin(), out->byte_of.end(), l.first_byte);
+    l.start = static_cast<long>(at - out->byte_of.begin());
+  }
+  out->lines.front().start = 0;
+  out->font_size = in.mark.size;
+  out->text = std::move(in.text);
+  return out;
+}
+
+}  // namespace
+
+ShapedParagraph::~ShapedParagraph() {
+  if (layout) g_object_unref(layout);
+}
+
+std::size_t ShapedParagraph::LineOf(long offset) const {
+  offset = std::clamp<long>(offset, 0, static_cast<long>(byte_of.size()) - 1);
+  auto it = std::upper_bound(lines.begin(), lines.end(), offset,
+                             [](long v, const ShapedLine& l) { return v < l.start; });
+  return it == lines.begin() ? 0 : static_cast<std::size_t>(it - lines.begin()) - 1;
+}
+
+double ShapedParagraph::XOf(long offset) const {
+  offset = std::clamp<long>(offset, 0, static_cast<long>(byte_of.size()) - 1);
+  std::size_t n = LineOf(offset);
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout, static_cast<int>(n));
+  int x = 0;
+  pango_layout_line_index_to_x(line, byte_of[static_cast<std::size_t>(offset)], FALSE, &x);
+  return lines[n].x + static_cast<double>(x) / PANGO_SCALE;
+}
+
+double ShapedParagraph::AscentAt(long offset) const {
+  offset = std::clamp<long>(offset, 0, static_cast<long>(byte_of.size()) - 1);
+  std::size_t n = LineOf(offset);
+  int byte = byte_of[static_cast<std::size_t>(offset)];
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout, static_cast<int>(n));
+  for (GSList* r = line->runs; r; r = r->next) {
+    auto* run = static_cast<PangoGlyphItem*>(r->data);
+    if (byte < run->item->offset || byte >= run->item->offset + run->item->length) continue;
+    PangoRectangle logical;
+    pango_glyph_string_extents(run->glyphs, run->item->analysis.font, nullptr, &logical);
+    return static_cast<double>(-logical.y) / PANGO_SCALE;
+  }
+  return lines[n].ascent;
+}
+
+long ShapedParagraph::OffsetAt(std::size_t n, double x) const {
+  n = std::min(n, lines.size() - 1);
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout, static_cast<int>(n));
+  int index = 0, trailing = 0;
+  pango_layout_line_x_to_index(line, static_cast<int>(std::lround((x - lines[n].x) * PANGO_SCALE)),
+                               &index, &trailing);
+  if (trailing > 0)
+    index =
+        static_cast<int>(g_utf8_offset_to_pointer(text.c_str() + index, trailing) - text.c_str());
+  auto at = std::lower_bound(byte_of.begin(), byte_of.end(), index);
+  long offset = static_cast<long>(at - byte_of.begin());
+  long first = lines[n].start;
+  long last = n + 1 < lines.size() ? lines[n + 1].start - 1 : static_cast<long>(byte_of.size()) - 1;
+  return std::clamp(offset, first, std::max(first, last));
+}
+
+void ShapeCache::BeginPass() {
+  previous_ = std::move(current_);
+  current_.clear();
+}
+
+ShapedPtr ShapeCache::Find(const std::string& key) {
+  if (auto it = current_.find(key); it != current_.end()) return it->second;
+  if (auto it = previous_.find(key); it != previous_.end()) {
+    ShapedPtr found = it->second;
+    current_.emplace(key, found);
+    return found;
+  }
+  return nullptr;
+}
+
+void ShapeCache::Keep(const std::string& key, ShapedPtr shaped) {
+  current_.emplace(key, std::move(shaped));
+}
+
+ShapedPtr ShapeParagraph(const Model& m, const ParagraphSpan& paragraph, double width,
+                         const ParaProps& props, std::string_view list_string, ShapeCache& cache) {
+  Input in = BuildInput(m, paragraph, list_string);
+  int alignment = m.EffectiveAlignment(paragraph);
+  std::string key = KeyOf(in, width, props, alignment);
+  if (ShapedPtr found = cache.Find(key)) return found;
+  ShapedPtr shaped = Shape(in, width, props, alignment);
+  cache.Keep(key, shaped);
+  return shaped;
+}
+
+}  // namespace wordengine::layout

@@ -1,0 +1,81 @@
+#pragma once
+// One paragraph set into lines: the story text as Pango sees it (field codes and marks
+// hidden, breaks as line separators), broken at a width with real font metrics. Shaped
+// paragraphs are kept by their content, so relaying a document after an edit shapes only
+// the paragraphs that changed.
+
+#include <pango/pango.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/wordengine/layout_props.h"
+#include "platform/wordengine/model.h"
+
+namespace wordengine::layout {
+
+struct ShapedLine {
+  int first_byte = 0;  // in the layout's text
+  long start = 0;      // offset in the paragraph of the first character it holds
+  double x = 0;        // from the paragraph's left edge (indent and alignment)
+  double ascent = 0, descent = 0;
+  double min_height = 0;     // single spacing of the East Asian text on it
+  bool after_break = false;  // follows a page or column break
+};
+
+// A stretch of text drawn with the same ink.
+struct InkSpan {
+  int start_byte = 0, end_byte = 0;
+  long color = 0;  // 0xBBGGRR
+  bool bold = false;
+  bool east_asian = false;
+  double size = 10.5;
+};
+
+struct ShapedParagraph {
+  ShapedParagraph() = default;
+  ShapedParagraph(const ShapedParagraph&) = delete;
+  ShapedParagraph& operator=(const ShapedParagraph&) = delete;
+  ~ShapedParagraph();
+
+  PangoLayout* layout = nullptr;
+  std::string text;  // UTF-8, what the layout holds
+  std::vector<ShapedLine> lines;
+  std::vector<int> byte_of;  // per paragraph offset 0..mark-start: byte in text
+  std::vector<InkSpan> ink;
+  std::vector<TabStop> leaders;  // tab stops with dotted leaders, for drawing
+  double font_size = 10.5;       // of the paragraph mark
+
+  // The line holding paragraph offset `offset`.
+  std::size_t LineOf(long offset) const;
+  // The paragraph offset nearest to x (points from the paragraph's left edge) on a line.
+  long OffsetAt(std::size_t line, double x) const;
+  // x of an offset on its line, points from the paragraph's left edge.
+  double XOf(long offset) const;
+  // The ascent of the font that sets the character at offset (the line's when none does).
+  double AscentAt(long offset) const;
+};
+
+using ShapedPtr = std::shared_ptr<const ShapedParagraph>;
+
+// Shaped paragraphs of the latest passes, by content. A pass keeps what it used; what the
+// pass before used and this one did not is dropped.
+class ShapeCache {
+ public:
+  void BeginPass();
+  ShapedPtr Find(const std::string& key);
+  void Keep(const std::string& key, ShapedPtr shaped);
+
+ private:
+  std::unordered_map<std::string, ShapedPtr> current_, previous_;
+};
+
+// Sets a paragraph at `width` points. The list string, when not empty, goes before the
+// text, followed by a tab.
+ShapedPtr ShapeParagraph(const Model& m, const ParagraphSpan& paragraph, double width,
+                         const ParaProps& props, std::string_view list_string, ShapeCache& cache);
+
+}  // namespace wordengine::layout

@@ -1,0 +1,257 @@
+// The outline operations of the editor: every node of the bid is a heading and its body,
+// marked by a begin bookmark "B" + name (empty, at the end of the heading text) and an end
+// bookmark "A" + name (from the heading's second character to the end of the block). All
+// editing goes through Word's selection; a change is saved at once.
+//
+// What a failed operation typed or took out is put back before it reports, so that no
+// later save keeps half an operation: the adds remove what they typed, a rename or a move
+// checks its bookmarks before it changes anything.
+
+#include "common/text/vb_strings.h"
+#include "src/editor/frm_word.h"
+#include "src/editor/node_key.h"
+#include "src/editor/word_calls.h"
+#include "src/shell/ports/prompts.h"
+
+namespace korvane::editor {
+
+namespace wd = word::wd;
+
+namespace {
+
+constexpr long kHeadingColor = 16711680;  // blue in Word's colour numbering
+constexpr long kBodyColor = 255;          // red
+constexpr const char* kHeadingFont = "宋体";
+constexpr const char* kBodyStyle = "正文";
+constexpr const char* kTenderPlaceholder = "(请在此输入节点内容)";
+constexpr const char* kBidPlaceholder = "(请供应商自行填写并删除当前提示)";
+
+struct HeadingLevel {
+  const char* style;
+  float size;
+};
+
+// The heading styles with their aliases, as the bids' templates name them; each list is one
+// style name to Word.
+constexpr HeadingLevel kLevels[] = {
+    {"标题 1,H1,l1,PIM 1,h1,123321,Title1,卷标题,1st level,Section Head,1,H11,H12,H13,H14,H15,"
+     "H16,H17,1.0,第 ？ 章,prop,app heading 1,app heading 11,app heading 12,app heading 111,"
+     "app heading 13,Heading 11,Level 1,Level 1 Topic Heading,Head 1,Head 11,Head 12,Head 111",
+     20},
+    {"标题 2,H2,h2,sect 1.2,Heading 2 Hidden,Heading 2 CCBS,heading 2,第一章 标题 2,ISO1,"
+     "Underrubrik1,prop2,标题 1.1,Title2,标题二,H21,Level 2 Topic Heading,Second Level Topic,- "
+     "Para,sect 1.21,sect 1.22,H22,sect 1.23,H23,sect 1.24,H24,sect 1.25,H25,sect 1.26,H26,2",
+     18},
+    {"标题 3,H3,l3,CT,h3,3rd level,Level 3 Head,Heading 3 - old,ISO2,L3,sect1.2.3,sect1.2.31,"
+     "sect1.2.32,sect1.2.311,sect1.2.33,sect1.2.312,3,sl3,Heading 3under,- Maj Side,BOD 0,Bold "
+     "Head,bh,heading 3,level_3,PIM 3,prop3,3heading,Heading 31,Head 3,标题4,HeadC,h31",
+     16},
+    {"标题 4,H4,heading 4,h4,PIM 4,bullet,bl,bb,H41,H42,H43,H44,H45,H46,H47,H48,H49,H410,H411,"
+     "H421,H431,H441,H451,H461,H471,H481,H491,H4101,H412,H422,H432,H442,H452,H462,H472,H482,H492,"
+     "H4102,H4111,H4211,H4311,H4411,H4511,H4611,H4711,H4811,H4911,H41011,H413,H423",
+     14},
+};
+
+// The end bookmark of a node named by its begin bookmark: the first character replaced.
+std::string EndBookmarkName(const std::string& begin_name) {
+  return "A" + vb::Mid(begin_name, 2);
+}
+
+[[noreturn]] void Refuse(const std::string& why) {
+  throw AutomationError(word::err::kCommandFailed, why);
+}
+
+}  // namespace
+
+void Frm_Word::SelectBookmark(const std::string& Bookmarkname) {
+  Ignore([&] { Obj(WordApp).Activate(); });
+  Ignore([&] {
+    if (Obj(WordDoc).Bookmarks()->Exists(Bookmarkname))
+      Obj(WordApp).Selection()->GoTo(wd::kGoToBookmark, {}, {}, Bookmarkname);
+  });
+}
+
+bool Frm_Word::AddNodeInBs(const std::string& NodeName, const std::string& Bookmarkname,
+                           const std::string& AfterBookmarkName, const std::string& NodeKey) {
+  if (NodeKey.empty()) return false;
+  return AddNode(NodeName, Bookmarkname, AfterBookmarkName, NodeKey, false);
+}
+
+bool Frm_Word::AddNodeChildInBs(const std::string& NodeName, const std::string& Bookmarkname,
+                                const std::string& ParentBookmarkName, const std::string& NodeKey) {
+  if (NodeKey.empty()) return false;
+  return AddNode(NodeName, Bookmarkname, ParentBookmarkName, NodeKey, true);
+}
+
+bool Frm_Word::AddNode(const std::string& NodeName, const std::string& Bookmarkname,
+                       const std::string& TargetBookmarkName, const std::string& NodeKey,
+                       bool as_child) {
+  // What this operation typed: `inserted` characters from `typed_from`.
+  long typed_from = -1;
+  long length_before = 0;
+  try {
+    std::int32_t level = vb::CInt(NodeKeyVal(NodeKeyFields(NodeKey), 1));
+    level -= LevelBase;
+    const HeadingLevel& heading = level >= 1 && level <= 3 ? kLevels[level - 1] : kLevels[3];
+    word::Document& doc = Obj(WordDoc);
+    word::SelectionPtr sel = Obj(WordApp).Selection();
+    // Both styles are looked up before anything is typed, so that a document without them
+    // is refused unchanged.
+    word::StylePtr heading_style =
+        WordApp->ActiveDocument()->Styles()->Item(std::string(heading.style));
+    word::StylePtr body_style = WordApp->ActiveDocument()->Styles()->Item(std::string(kBodyStyle));
+    const std::string begin_name = "B" + Bookmarkname;
+    const std::string end_name = "A" + Bookmarkname;
+    // Adding a bookmark under a name in use moves it: another node would lose its marks.
+    if (doc.Bookmarks()->Exists(begin_name) || doc.Bookmarks()->Exists(end_name))
+      Refuse("The bookmark " + begin_name + " or " + end_name + " already marks a node.");
+
+    doc.Bookmarks()->Item(EndBookmarkName(TargetBookmarkName))->Select();
+    if (as_child) {
+      sel->SetStart(sel->End() - 1);
+      sel->SetEnd(sel->End() - 1);
+    } else {
+      sel->MoveLeft(wd::kCharacter, 2);
+    }
+    length_before = doc.Content()->End();
+    typed_from = sel->Start();
+    sel->TypeParagraph();
+    if (!as_child) {
+      sel->MoveUp(wd::kLine, 1);
+      sel->ParagraphFormat()->SetAlignment(wd::kAlignCenter);
+    }
+    sel->SetStyle(heading_style);
+    sel->Font()->SetColor(kHeadingColor);
+    sel->Font()->SetSize(heading.size);
+    sel->Font()->SetName(kHeadingFont);
+    sel->ParagraphFormat()->SetAlignment(wd::kAlignCenter);
+    sel->TypeText(NodeName);
+
+    word::BookmarksPtr bookmarks = WordApp->ActiveDocument()->Bookmarks();
+    bookmarks->Add(begin_name, sel->Range());
+    bookmarks->SetDefaultSorting(wd::kSortByName);
+    bookmarks->SetShowHidden(false);
+    if (!as_child) doc.Bookmarks()->Item(begin_name)->Range()->Font()->SetColor(kHeadingColor);
+
+    sel->TypeParagraph();
+    sel->SetStyle(body_style);
+    sel->ParagraphFormat()->SetAlignment(wd::kAlignCenter);
+    sel->Font()->SetColor(kBodyColor);
+    sel->TypeText(std::string(BsType == 1 ? kTenderPlaceholder : kBidPlaceholder) + "\r\n\r\n");
+    sel->TypeParagraph();
+
+    const long name_length = vb::Len(NodeName);
+    const long heading_end = doc.Bookmarks()->Item(begin_name)->Start();
+    sel->SetStart(heading_end - name_length + 1);
+    bookmarks = WordApp->ActiveDocument()->Bookmarks();
+    bookmarks->Add(end_name, sel->Range());
+    bookmarks->SetDefaultSorting(wd::kSortByName);
+    bookmarks->SetShowHidden(false);
+    if (as_child) {
+      word::BookmarkPtr end = doc.Bookmarks()->Item(end_name);
+      end->Select();
+      sel->SetStart(end->Start() - 1);
+    } else {
+      sel->SetStart(heading_end - name_length);
+    }
+    doc.Save();
+    return true;
+  } catch (const AutomationError& e) {
+    if (typed_from >= 0) {
+      Ignore([&] {
+        word::Document& doc = Obj(WordDoc);
+        const long inserted = doc.Content()->End() - length_before;
+        // A child is typed in front of its parent's last paragraph mark, which then ends
+        // the new text: what goes is everything after the first mark typed, so that the
+        // parent's last paragraph keeps its own mark and format.
+        const long from = as_child ? typed_from + 1 : typed_from;
+        if (inserted > 0) doc.Range(from, from + inserted)->SetText("");
+        Obj(WordApp).Selection()->SetStart(typed_from);
+        WordApp->Selection()->SetEnd(typed_from);
+      });
+    }
+    CurrentPrompts().MsgBox("插入节点出错:" + e.description(), vbCritical, " 出错");
+    return false;
+  }
+}
+
+bool Frm_Word::DeleteNode(const std::string& NodeBookmarkName) {
+  bool result = false;
+  try {
+    word::Document& doc = Obj(WordDoc);
+    word::SelectionPtr sel = Obj(WordApp).Selection();
+    word::BookmarkPtr end = doc.Bookmarks()->Item(EndBookmarkName(NodeBookmarkName));
+    end->Select();
+    sel->SetStart(end->Start() - 1);
+    WordApp->Activate();
+    if (CurrentPrompts().MsgBox("确定要删除所选的节点？", vbYesNo + vbQuestion, "删除") != vbYes)
+      return false;
+    result = true;
+    sel->Delete();
+    doc.Save();
+  } catch (const AutomationError&) {
+  }
+  return result;
+}
+
+bool Frm_Word::ReNameNode(const std::string& /*Old_NodeName*/, const std::string& NodeName,
+                          const std::string& Bookmarkname) {
+  try {
+    word::Document& doc = Obj(WordDoc);
+    word::SelectionPtr sel = Obj(WordApp).Selection();
+    word::BookmarkPtr begin = doc.Bookmarks()->Item(Bookmarkname);
+    word::BookmarkPtr end = doc.Bookmarks()->Item(EndBookmarkName(Bookmarkname));
+    const long heading_start = end->Start() - 1;
+    const long heading_end = begin->Start();
+    // The text typed over must be the heading and nothing more: bookmarks that do not mark
+    // one heading would have the rename overwrite the body.
+    if (heading_end < heading_start ||
+        doc.Range(heading_start, heading_end)->Text().find('\r') != std::string::npos)
+      Refuse("The node's bookmarks do not mark one heading.");
+    sel->SetStart(heading_start);
+    sel->SetEnd(heading_end);
+    sel->TypeText(NodeName);
+    const long at = sel->Start();
+    begin->SetStart(at);
+    begin->SetEnd(at);
+    end->SetStart(at - vb::Len(NodeName) + 1);
+    doc.Save();
+    return true;
+  } catch (const AutomationError& e) {
+    CurrentPrompts().MsgBox("重命名节点出错！\r\n" + e.description(), vbCritical, "出错");
+    return false;
+  }
+}
+
+bool Frm_Word::NodeMoveUp(const std::string& Bookmarkname, const std::string& AfterBookmarkName) {
+  try {
+    word::Document& doc = Obj(WordDoc);
+    word::SelectionPtr sel = Obj(WordApp).Selection();
+    // Both nodes are found before the block is cut: a target that is missing, or inside
+    // the block, would leave the block on the clipboard and out of the bid.
+    word::BookmarkPtr moving = doc.Bookmarks()->Item(EndBookmarkName(Bookmarkname));
+    word::BookmarkPtr target = doc.Bookmarks()->Item(EndBookmarkName(AfterBookmarkName));
+    const long block_start = moving->Start() - 1;
+    const long block_end = moving->End();
+    const long target_heading = target->Start() - 1;
+    if (target_heading >= block_start && target_heading < block_end)
+      Refuse("The target node lies inside the node that moves.");
+
+    moving->Select();
+    sel->SetStart(block_start);
+    sel->Cut();
+    target->Select();
+    sel->SetStart(target->Start() - 1);
+    sel->SetEnd(target->Start() - 1);
+    sel->TypeParagraph();
+    sel->MoveUp(wd::kLine, 1);
+    sel->Paste();
+    doc.Save();
+    return true;
+  } catch (const AutomationError& e) {
+    CurrentPrompts().MsgBox("上移节点出错！\r\n详细信息：" + e.description(), vbCritical, "出错");
+    return false;
+  }
+}
+
+}  // namespace korvane::editor
