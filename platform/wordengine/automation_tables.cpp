@@ -6,6 +6,7 @@
 #include "common/text/utf16.h"
 #include "platform/wordengine/automation_state.h"
 #include "platform/wordengine/engine.h"
+#include "platform/wordengine/table_of_contents.h"
 
 namespace wordengine {
 
@@ -291,7 +292,8 @@ class TocImpl : public w::TableOfContents {
     return doc_->tocs[i_];
   }
   long TabLeader() override { return Get().tab_leader; }
-  void SetTabLeader(long v) override { Get().tab_leader = v; }
+  // The entries are filled again with the new leader, from the field's own code.
+  void SetTabLeader(long v) override { Refill(Get(), v); }
   w::RangePtr Range() override {
     Pos s = Get().anchor->start;
     const Model& m = doc_->model;
@@ -306,9 +308,24 @@ class TocImpl : public w::TableOfContents {
     }
     return MakeRange(doc_, s, e);
   }
-  void Update() override { Get(); }
+  void Update() override {
+    TocState& t = Get();
+    Refill(t, t.tab_leader);
+  }
 
  private:
+  void Refill(TocState& t, long leader) {
+    Model& m = doc_->model;
+    Pos begin = t.anchor->start;
+    if (begin >= m.Length() || m.text[static_cast<std::size_t>(begin)] != kFieldBegin)
+      throw AutomationError(err::kObjectDeleted, "Object has been deleted.");
+    TocOptions o = ParseTocFieldCode(FieldCodeAt(m, begin));
+    o.tab_leader = leader;
+    CheckTocOptions(o);
+    UpdateTableOfContents(m, begin, o);
+    t.tab_leader = leader;
+  }
+
   std::shared_ptr<DocState> doc_;
   std::size_t i_;
 };
@@ -338,26 +355,19 @@ class TocsImpl : public w::TablesOfContents {
     toc.hyperlinks = o.UseHyperlinks.value_or(true);
     toc.right_align = o.RightAlignPageNumbers.value_or(true);
     toc.page_numbers = o.IncludePageNumbers.value_or(true);
-    std::string code =
-        " TOC \\o \"" + std::to_string(toc.upper) + "-" + std::to_string(toc.lower) + "\"";
-    if (toc.hyperlinks) code += " \\h";
-    if (o.HidePageNumbersInWeb.value_or(true)) code += " \\z";
-    code += " \\u ";
+    TocOptions options;
+    options.upper = toc.upper;
+    options.lower = toc.lower;
+    options.use_heading_styles = o.UseHeadingStyles.value_or(true);
+    options.added_styles = o.AddedStyles.value_or("");
+    options.hyperlinks = toc.hyperlinks;
+    options.right_align = toc.right_align;
+    options.page_numbers = toc.page_numbers;
+    options.hide_in_web = o.HidePageNumbersInWeb.value_or(true);
+    options.tab_leader = toc.tab_leader;
+    CheckTocOptions(options);  // before the range's text goes
     m.Erase(s, e);
-    Fragment f;
-    std::uint32_t run = f.pools.runs.Intern(m.pools.runs[m.attrs[std::min(s, m.Length() - 1)].run]);
-    auto push = [&](char16_t c, Kind k) {
-      f.text.push_back(c);
-      CharAttr a;
-      a.run = run;
-      a.kind = k;
-      f.attrs.push_back(a);
-    };
-    push(kFieldBegin, Kind::kText);
-    for (char16_t c : korvane::text::Utf8ToUtf16(code)) push(c, Kind::kText);
-    push(kFieldSeparator, Kind::kText);
-    push(kFieldEnd, Kind::kText);
-    m.Insert(s, f);
+    s = InsertTableOfContents(m, s, options).first;
     toc.anchor = m.NewAnchor(s, s);
     doc_->tocs.push_back(toc);
     return std::make_shared<TocImpl>(doc_, doc_->tocs.size() - 1);

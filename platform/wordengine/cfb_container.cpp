@@ -18,9 +18,9 @@ constexpr std::uint32_t kNoStream = 0xFFFFFFFF;
 constexpr std::size_t kMiniSector = 64, kEntrySize = 128;
 
 [[noreturn]] void Corrupt(const std::string& why) {
-  throw korvane::AutomationError(korvane::word::err::kFileCorrupt,
-                                 "Word found unreadable content: the compound file is damaged (" +
-                                     why + ").");
+  throw korvane::AutomationError(
+      korvane::word::err::kFileCorrupt,
+      "Word found unreadable content: the compound file is damaged (" + why + ").");
 }
 
 std::uint32_t U16(std::string_view b, std::size_t at) {

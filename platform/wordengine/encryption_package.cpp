@@ -30,7 +30,8 @@ constexpr std::string_view kVerifierValueBlock{"\xd7\xaa\x0f\x6d\x30\x61\x34\x4e
 constexpr std::string_view kKeyValueBlock{"\x14\x6e\x0b\xe7\xab\xac\xd0\xd6", 8};
 constexpr std::string_view kHmacKeyBlock{"\x5f\xb2\xad\x01\x0c\xb9\xe1\xf6", 8};
 constexpr std::string_view kHmacValueBlock{"\xa0\x67\x7f\x02\xb2\x2c\x84\x33", 8};
-constexpr const char* kPasswordUri = "http://schemas.microsoft.com/office/2006/keyEncryptor/password";
+constexpr const char* kPasswordUri =
+    "http://schemas.microsoft.com/office/2006/keyEncryptor/password";
 
 [[noreturn]] void Damaged(const std::string& why) {
   throw AutomationError(err::kFileCorrupt,
@@ -161,13 +162,20 @@ std::string FromBase64(std::string_view text) {
   int bits = 0;
   for (char ch : text) {
     int v;
-    if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-    else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-    else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-    else if (ch == '+') v = 62;
-    else if (ch == '/') v = 63;
-    else if (ch == '=' || ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t') continue;
-    else Damaged("bad base64 text");
+    if (ch >= 'A' && ch <= 'Z')
+      v = ch - 'A';
+    else if (ch >= 'a' && ch <= 'z')
+      v = ch - 'a' + 26;
+    else if (ch >= '0' && ch <= '9')
+      v = ch - '0' + 52;
+    else if (ch == '+')
+      v = 62;
+    else if (ch == '/')
+      v = 63;
+    else if (ch == '=' || ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t')
+      continue;
+    else
+      Damaged("bad base64 text");
     acc = (acc << 6 | static_cast<std::uint32_t>(v)) & 0xFFFFFF;
     bits += 6;
     if (bits >= 8) {
@@ -189,7 +197,8 @@ std::string SegmentIv(const EVP_MD* md, std::string_view salt, std::uint32_t i) 
 
 xmlNodePtr Child(xmlNodePtr n, const char* local) {
   for (xmlNodePtr c = n ? n->children : nullptr; c; c = c->next)
-    if (c->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(c->name), local) == 0)
+    if (c->type == XML_ELEMENT_NODE &&
+        std::strcmp(reinterpret_cast<const char*>(c->name), local) == 0)
       return c;
   return nullptr;
 }
@@ -277,10 +286,9 @@ std::string EncryptPackage(std::string_view package, std::string_view password, 
     std::string segment = PadToBlock(std::string(package.substr(at, kSegment)));
     stream += Aes(true, secret, SegmentIv(md, key_salt, static_cast<std::uint32_t>(i)), segment);
   }
-  std::string hmac_key =
-      Aes(true, secret, Fit(Hash(md, key_salt, kHmacKeyBlock), 16), hmac_salt);
-  std::string hmac_value = Aes(true, secret, Fit(Hash(md, key_salt, kHmacValueBlock), 16),
-                               Hmac(md, hmac_salt, stream));
+  std::string hmac_key = Aes(true, secret, Fit(Hash(md, key_salt, kHmacKeyBlock), 16), hmac_salt);
+  std::string hmac_value =
+      Aes(true, secret, Fit(Hash(md, key_salt, kHmacValueBlock), 16), Hmac(md, hmac_salt, stream));
 
   std::string info("\x04\x00\x04\x00\x40\x00\x00\x00", 8);
   info += InfoXml(key_salt, hmac_key, hmac_value, spin_count, pw_salt, verifier_input,
@@ -305,7 +313,8 @@ std::string DecryptPackage(std::string_view bytes, std::string_view password) {
   if (!info || !stream) Damaged("no encrypted package");
   if (info->size() < 8) Damaged("short encryption information");
   auto u16 = [&](std::size_t at) {
-    return static_cast<unsigned char>((*info)[at]) | static_cast<unsigned char>((*info)[at + 1]) << 8;
+    return static_cast<unsigned char>((*info)[at]) | static_cast<unsigned char>((*info)[at + 1])
+                                                         << 8;
   };
   if (u16(0) != 4 || u16(2) != 4)
     Damaged("the document uses an encryption method other than agile encryption");
@@ -342,12 +351,10 @@ std::string DecryptPackage(std::string_view bytes, std::string_view password) {
   secret.resize(data.key_bytes);
 
   if (xmlNodePtr integrity = Child(root, "dataIntegrity")) {
-    std::string hmac_key =
-        Aes(false, secret, Fit(Hash(data.md, data.salt, kHmacKeyBlock), 16),
-            FromBase64(Attr(integrity, "encryptedHmacKey")));
-    std::string hmac_value =
-        Aes(false, secret, Fit(Hash(data.md, data.salt, kHmacValueBlock), 16),
-            FromBase64(Attr(integrity, "encryptedHmacValue")));
+    std::string hmac_key = Aes(false, secret, Fit(Hash(data.md, data.salt, kHmacKeyBlock), 16),
+                               FromBase64(Attr(integrity, "encryptedHmacKey")));
+    std::string hmac_value = Aes(false, secret, Fit(Hash(data.md, data.salt, kHmacValueBlock), 16),
+                                 FromBase64(Attr(integrity, "encryptedHmacValue")));
     if (hmac_key.size() < data.hash_size || hmac_value.size() < data.hash_size)
       Damaged("integrity check");
     hmac_key.resize(data.hash_size);
@@ -367,8 +374,8 @@ std::string DecryptPackage(std::string_view bytes, std::string_view password) {
     std::string_view segment = cipher.substr(at, kSegment);
     segment = segment.substr(0, segment.size() / 16 * 16);
     if (segment.empty()) Damaged("package size");
-    out += Aes(false, secret, SegmentIv(data.md, data.salt, static_cast<std::uint32_t>(i)),
-               segment);
+    out +=
+        Aes(false, secret, SegmentIv(data.md, data.salt, static_cast<std::uint32_t>(i)), segment);
   }
   out.resize(static_cast<std::size_t>(size));
   return out;

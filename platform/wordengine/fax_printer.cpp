@@ -64,10 +64,13 @@ void StartFaxPrinterJob(std::string pdf, bool background) {
     return;
   }
   auto job = std::make_shared<std::string>(std::move(pdf));
-  win32::RunLater(kFaxJobStartMs, [job] {
-    SavePdf(*job);
-    win32::RunLater(kFaxJobFinishMs, ReportFinished, win32::TimerDelivery::kBackground);
-  }, win32::TimerDelivery::kBackground);
+  win32::RunLater(
+      kFaxJobStartMs,
+      [job] {
+        SavePdf(*job);
+        win32::RunLater(kFaxJobFinishMs, ReportFinished, win32::TimerDelivery::kBackground);
+      },
+      win32::TimerDelivery::kBackground);
 }
 
 }  // namespace wordengine

@@ -12,9 +12,12 @@
 #include <memory>
 #include <optional>
 
+#include "common/errors/automation_error.h"
 #include "common/text/codepage.h"
 #include "common/text/utf16.h"
+#include "platform/wordengine/cfb_container.h"
 #include "platform/wordengine/docx_xml.h"
+#include "src/shell/ports/word/errors.h"
 
 namespace wordengine {
 namespace {
@@ -49,11 +52,11 @@ bool ValidUtf8(std::string_view s) {
 
 int CodePageNamed(const std::string& name) {
   static const std::map<std::string, int> kNames = {
-      {"utf-8", kUtf8},      {"utf8", kUtf8},         {"gb2312", 936},      {"gbk", 936},
-      {"x-gbk", 936},        {"cp936", 936},          {"gb18030", 936},     {"big5", 950},
-      {"shift_jis", 932},    {"windows-1252", 1252},  {"iso-8859-1", 1252}, {"latin1", 1252},
-      {"us-ascii", 1252},    {"windows-1251", 1251},  {"euc-kr", 949},      {"ks_c_5601-1987", 949},
-      {"utf-16", 1200},      {"unicode", 1200}};
+      {"utf-8", kUtf8},   {"utf8", kUtf8},        {"gb2312", 936},      {"gbk", 936},
+      {"x-gbk", 936},     {"cp936", 936},         {"gb18030", 936},     {"big5", 950},
+      {"shift_jis", 932}, {"windows-1252", 1252}, {"iso-8859-1", 1252}, {"latin1", 1252},
+      {"us-ascii", 1252}, {"windows-1251", 1251}, {"euc-kr", 949},      {"ks_c_5601-1987", 949},
+      {"utf-16", 1200},   {"unicode", 1200}};
   auto it = kNames.find(name);
   return it == kNames.end() ? 0 : it->second;
 }
@@ -63,10 +66,10 @@ int CodePageNamed(const std::string& name) {
 std::optional<long> ParseColor(std::string value) {
   value = Lower(Trim(value));
   static const std::map<std::string, long> kNamed = {
-      {"black", 0x000000},  {"white", 0xFFFFFF},  {"red", 0xFF0000},    {"green", 0x008000},
-      {"blue", 0x0000FF},   {"yellow", 0xFFFF00}, {"gray", 0x808080},   {"grey", 0x808080},
-      {"silver", 0xC0C0C0}, {"maroon", 0x800000}, {"navy", 0x000080},   {"purple", 0x800080},
-      {"teal", 0x008080},   {"olive", 0x808000},  {"lime", 0x00FF00},   {"aqua", 0x00FFFF},
+      {"black", 0x000000},  {"white", 0xFFFFFF},   {"red", 0xFF0000},     {"green", 0x008000},
+      {"blue", 0x0000FF},   {"yellow", 0xFFFF00},  {"gray", 0x808080},    {"grey", 0x808080},
+      {"silver", 0xC0C0C0}, {"maroon", 0x800000},  {"navy", 0x000080},    {"purple", 0x800080},
+      {"teal", 0x008080},   {"olive", 0x808000},   {"lime", 0x00FF00},    {"aqua", 0x00FFFF},
       {"cyan", 0x00FFFF},   {"fuchsia", 0xFF00FF}, {"magenta", 0xFF00FF}, {"orange", 0xFFA500}};
   long rgb = -1;
   if (auto it = kNamed.find(value); it != kNamed.end()) {
@@ -111,9 +114,9 @@ std::optional<float> ParseCssSize(const std::string& value) {
   double n = std::strtod(v.c_str(), &end);
   if (end == v.c_str() || !(n > 0)) return std::nullopt;
   std::string unit = Trim(end);
-  double pt = unit == "px"   ? n * 0.75
-              : unit == "em" ? n * 12
-              : unit == "%"  ? n * 0.12
+  double pt = unit == "px"                   ? n * 0.75
+              : unit == "em"                 ? n * 12
+              : unit == "%"                  ? n * 0.12
               : unit == "pt" || unit.empty() ? n
                                              : -1;
   if (pt <= 0) return std::nullopt;
@@ -188,9 +191,9 @@ void ApplyCss(const std::map<std::string, std::string>& css, Inline& s) {
 }
 
 bool IsBlock(const std::string& n) {
-  static const char* kBlocks[] = {"p",  "div", "h1", "h2", "h3",         "h4",      "h5",
-                                  "h6", "li",  "ul", "ol", "blockquote", "center",  "pre",
-                                  "dl", "dt",  "dd", "address", "form", "hr", "caption"};
+  static const char* kBlocks[] = {"p",  "div", "h1", "h2",      "h3",         "h4",     "h5",
+                                  "h6", "li",  "ul", "ol",      "blockquote", "center", "pre",
+                                  "dl", "dt",  "dd", "address", "form",       "hr",     "caption"};
   return std::any_of(std::begin(kBlocks), std::end(kBlocks), [&](const char* b) { return n == b; });
 }
 
@@ -474,7 +477,8 @@ class Builder {
         if (slot.cell) cs = std::min(slot.cell->colspan, columns - c);
         CellFormat cf;
         cf.width = width * static_cast<double>(cs);
-        if (slot.kind == 1 && slot.cell->rowspan > 1 && r + 1 < rows.size()) cf.vmerge = VMerge::kRestart;
+        if (slot.kind == 1 && slot.cell->rowspan > 1 && r + 1 < rows.size())
+          cf.vmerge = VMerge::kRestart;
         if (slot.kind == 2) cf.vmerge = VMerge::kContinue;
         Cell(slot.kind == 1 ? slot.cell->node : nullptr, style, cf);
       }
@@ -572,6 +576,10 @@ int HtmlDeclaredCodePage(std::string_view bytes) {
 }
 
 Fragment ImportHtml(std::string_view bytes, const Model& into) {
+  if (cfb::LooksLikeCompoundFile(bytes))
+    throw korvane::AutomationError(
+        korvane::word::err::kFileCorrupt,
+        "Word cannot insert this kind of file (a Word 97-2003 or encrypted document).");
   int declared = HtmlDeclaredCodePage(bytes);
   std::string utf8;
   if (declared == kUtf8 && ValidUtf8(bytes)) {

@@ -17,7 +17,8 @@ namespace wordengine {
 int HtmlDeclaredCodePage(std::string_view bytes);
 
 // The fragment to insert into `into`: its last paragraph joins the paragraph it is
-// inserted into, as with a .docx file; a table stays a table.
+// inserted into, as with a .docx file; a table stays a table. A compound file (a Word
+// 97-2003 or encrypted document) is no HTML: AutomationError 5792.
 Fragment ImportHtml(std::string_view bytes, const Model& into);
 
 }  // namespace wordengine

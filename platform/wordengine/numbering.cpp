@@ -64,9 +64,9 @@ std::string Roman(long v, bool upper) {
   static const struct {
     int value;
     const char* text;
-  } kParts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
-                {50, "l"},   {40, "xl"},  {10, "x"},  {9, "ix"},   {5, "v"},   {4, "iv"},
-                {1, "i"}};
+  } kParts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+                {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
+                {5, "v"},    {4, "iv"},   {1, "i"}};
   std::string out;
   for (const auto& p : kParts) {
     while (v >= p.value) {
@@ -108,8 +108,7 @@ std::string ChineseWithUnits(long v, const char* const digits[10], const char* c
   return out;
 }
 
-const char* const kChineseDigits[10] = {"零", "一", "二", "三", "四",
-                                        "五", "六", "七", "八", "九"};
+const char* const kChineseDigits[10] = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
 const char* const kChineseUnits[4] = {"", "十", "百", "千"};
 const char* const kLegalDigits[10] = {"零", "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖"};
 const char* const kLegalUnits[4] = {"", "拾", "佰", "仟"};

@@ -28,8 +28,8 @@ struct NumberingDefinitions {
   std::map<int, std::array<NumberingLevel, 9>> abstracts;
   struct Instance {
     int abstract_id = -1;
-    std::map<int, int> start_overrides;               // level -> start
-    std::map<int, NumberingLevel> level_overrides;    // level -> whole level
+    std::map<int, int> start_overrides;             // level -> start
+    std::map<int, NumberingLevel> level_overrides;  // level -> whole level
   };
   std::map<int, Instance> instances;  // w:num by numId
 

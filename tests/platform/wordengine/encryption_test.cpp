@@ -7,10 +7,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <optional>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 
 #include "common/errors/automation_error.h"
 #include "platform/wordengine/cfb_container.h"
@@ -71,9 +71,9 @@ TEST_F(Encrypted, OpensWithItsPasswordOnlyAndHidesItsText) {
   EXPECT_EQ(bytes.find("投标报价"), std::string::npos);
   EXPECT_EQ(bytes.find("word/document.xml"), std::string::npos);
 
-  for (std::optional<std::string> wrong : {std::optional<std::string>("x"),
-                                           std::optional<std::string>(""),
-                                           std::optional<std::string>()}) {
+  for (std::optional<std::string> wrong :
+       {std::optional<std::string>("x"), std::optional<std::string>(""),
+        std::optional<std::string>()}) {
     EXPECT_EQ(ErrorOf([&] { Open("C:\\work\\bid.docx", wrong); }), err::kWrongPassword);
   }
   EXPECT_EQ(app->Documents()->Count(), 0);
@@ -122,7 +122,9 @@ TEST(EncryptedPackage, RoundTripsLargePackagesAndDetectsTampering) {
 
 TEST(CompoundFile, KeepsStreamsOfEverySizeAndRejectsDamage) {
   std::vector<std::pair<std::string, std::string>> streams = {
-      {"Empty", ""}, {"Small", std::string(100, 's')}, {"Edge", std::string(4095, 'e')},
+      {"Empty", ""},
+      {"Small", std::string(100, 's')},
+      {"Edge", std::string(4095, 'e')},
       {"Cutoff", std::string(4096, 'c')},
       {"Huge", std::string(8 << 20, 'h')},  // past 109 FAT sectors: needs DIFAT sectors
       {"Big", std::string(70000, 'b')}};
@@ -133,8 +135,8 @@ TEST(CompoundFile, KeepsStreamsOfEverySizeAndRejectsDamage) {
   EXPECT_FALSE(reader.Read("Missing"));
 
   // Cut anywhere, or with a corrupted allocation table, the file fails as damaged.
-  for (std::size_t cut : {std::size_t{0}, std::size_t{511}, std::size_t{4096}, file.size() / 2,
-                          file.size() - 512}) {
+  for (std::size_t cut :
+       {std::size_t{0}, std::size_t{511}, std::size_t{4096}, file.size() / 2, file.size() - 512}) {
     std::string part = file.substr(0, cut);
     long e = ErrorOf([&] {
       wordengine::cfb::Reader r(part);
@@ -144,7 +146,8 @@ TEST(CompoundFile, KeepsStreamsOfEverySizeAndRejectsDamage) {
   }
   std::string looped = file;
   // Every FAT entry pointing at sector 0 makes every chain a loop.
-  std::size_t fat_sector = static_cast<unsigned char>(file[76]) | static_cast<unsigned char>(file[77]) << 8;
+  std::size_t fat_sector =
+      static_cast<unsigned char>(file[76]) | static_cast<unsigned char>(file[77]) << 8;
   std::size_t sector = std::size_t{1} << static_cast<unsigned char>(file[30]);
   std::size_t at = (fat_sector + 1) * sector;
   for (std::size_t i = 0; i < sector; i += 4) looped.replace(at + i, 4, std::string(4, '\0'));
@@ -185,7 +188,8 @@ try: desktop.terminate()
 except Exception: pass
 p.wait(timeout=60)
 )";
-  std::string cmd = "cd '" + folder.string() + "' && timeout 180 /usr/bin/python3 read.py lo.docx pw1 2>&1";
+  std::string cmd =
+      "cd '" + folder.string() + "' && timeout 180 /usr/bin/python3 read.py lo.docx pw1 2>&1";
   std::string out;
   FILE* pipe = popen(cmd.c_str(), "r");
   char buf[4096];

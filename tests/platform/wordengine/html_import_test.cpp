@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/errors/automation_error.h"
 #include "common/text/codepage.h"
 #include "common/text/utf16.h"
 #include "platform/wordengine/html_import.h"
 #include "src/shell/ports/word/application.h"
+#include "src/shell/ports/word/errors.h"
 #include "src/shell/ports/word/range.h"
 #include "src/shell/ports/word/tables.h"
 #include "tests/support/temp_prefix.h"
@@ -99,7 +101,8 @@ TEST(HtmlImport, SpansBecomeMergedCellsOnTheGrid) {
 TEST(HtmlImport, InlineFormattingAndParagraphs) {
   wordengine::Model into;
   Fragment f = wordengine::ImportHtml(
-      "<meta charset=\"utf-8\"><p>  a <b>b</b><i>c</i><u>d</u><font color=\"#FF0000\" size=\"5\">e</font>"
+      "<meta charset=\"utf-8\"><p>  a <b>b</b><i>c</i><u>d</u><font color=\"#FF0000\" "
+      "size=\"5\">e</font>"
       "<span style=\"color: blue; font-size: 16px\">f</span>\n  g</p>"
       "<p>one<br>two</p><h1>标题</h1><p>tail</p><script>x()</script>",
       into);
@@ -153,6 +156,14 @@ TEST(HtmlImport, StoryControlCharactersAndBrokenMarkupAreLeftOut) {
   // The nested table became paragraphs of the outer cell; the unclosed cell still ends.
   EXPECT_EQ(TextOf(f).substr(3), "x\rinner\ay\a\a");
   EXPECT_TRUE(wordengine::ImportHtml("", into).text.empty());
+  std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  compound.resize(1024, '\0');
+  try {
+    wordengine::ImportHtml(compound, into);
+    ADD_FAILURE() << "a compound file was taken for HTML";
+  } catch (const korvane::AutomationError& e) {
+    EXPECT_EQ(e.number(), err::kFileCorrupt);
+  }
   EXPECT_TRUE(wordengine::ImportHtml("<table></table>", into).text.empty());
 }
 

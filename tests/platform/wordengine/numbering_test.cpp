@@ -123,8 +123,8 @@ void WritePackage(const std::filesystem::path& path, const std::vector<Para>& pa
        "styles\" Target=\"styles.xml\"/><Relationship Id=\"rId2\" "
        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering\" "
        "Target=\"numbering.xml\"/></Relationships>"},
-      {"word/document.xml", std::string("<?xml version=\"1.0\"?><w:document ") + kW +
-                                "><w:body>" + body + "</w:body></w:document>"},
+      {"word/document.xml", std::string("<?xml version=\"1.0\"?><w:document ") + kW + "><w:body>" +
+                                body + "</w:body></w:document>"},
       {"word/styles.xml", Styles()},
       {"word/numbering.xml", Numbering()},
   };
@@ -164,8 +164,8 @@ class Lists : public ::testing::Test {
 
 TEST_F(Lists, HeadingNumbersFollowDocumentOrderAndLevels) {
   auto doc = Open({{"H1"}, {"H2"}, {"H2"}, {"H3"}, {"a"}, {"H1"}, {"H2"}});
-  EXPECT_EQ(Strings(doc), (std::vector<std::string>{"第一章", "1.1", "1.2", "1.2.1", "", "第二章",
-                                                    "2.1"}));
+  EXPECT_EQ(Strings(doc),
+            (std::vector<std::string>{"第一章", "1.1", "1.2", "1.2.1", "", "第二章", "2.1"}));
   std::vector<long> levels;
   auto ps = doc->Paragraphs();
   for (long i = 1; i <= ps->Count(); ++i)

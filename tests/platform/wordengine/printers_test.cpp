@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -94,8 +95,12 @@ TEST_F(Printing, FaxPrinterWritesThePdfThenReportsFinished) {
   // In that order: the PDF appears while "finished" is still "0".
   auto pdf_first = std::find(seen.begin(), seen.end(), std::make_pair(true, false));
   EXPECT_NE(pdf_first, seen.end());
-  for (auto it = seen.begin(); it != seen.end(); ++it)
-    if (it->second) EXPECT_TRUE(it->first);
+  for (const auto& [pdf, finished] : seen) {
+    if (finished) {
+      EXPECT_TRUE(pdf);
+    }
+  }
+  EXPECT_GE(seen.size(), 3u) << "a polling caller has to wait";
   EXPECT_EQ(prefix.Read("C:\\Temp\\ZOZExport\\标书.pdf").substr(0, 5), "%PDF-");
 }
 
@@ -156,8 +161,9 @@ TEST_F(Printing, PdfMakerConvertsBesideTheDocumentBeforeItReturns) {
   EXPECT_EQ(prefix.Read("C:\\work\\bid.pdf").substr(0, 5), "%PDF-");
 
   auto unsaved = app->Documents()->Add();
-  EXPECT_EQ(ErrorOf([&] { app->CommandBars()->Item("PDFMaker 7.0")->Controls()->Item(1)->Execute(); }),
-            err::kCommandFailed);
+  EXPECT_EQ(
+      ErrorOf([&] { app->CommandBars()->Item("PDFMaker 7.0")->Controls()->Item(1)->Execute(); }),
+      err::kCommandFailed);
   unsaved->Close(false);
 }
 
@@ -175,8 +181,8 @@ TEST(CloseThread, StartsFromTheComponentFolder) {
   korvane::testing::TempPrefix prefix;
   auto app = CreateWordApplication();
   long before = wordengine::CloseThreadStarts();
-  auto result = win32::ShellExecuteA(0, nullptr, win32::ComponentFolder() + "\\CloseThread.exe",
-                                     "", "C:\\", 1);
+  auto result = win32::ShellExecuteA(0, nullptr, win32::ComponentFolder() + "\\CloseThread.exe", "",
+                                     "C:\\", 1);
   EXPECT_GT(result, 32);
   EXPECT_EQ(wordengine::CloseThreadStarts(), before + 1);
   app->Quit(false);
