@@ -5,10 +5,6 @@
 // At the end: the ratios of medians and the peak memory of each.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,8 +13,8 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/win32/drives.h"
 #include "src/shell/ports/word/application.h"
 #include "tests/platform/wordengine/bid_package.h"
@@ -38,11 +34,7 @@ struct Fixture {
   wordtest::BidExpect expect;
 
   Fixture() {
-    std::string templ = (fs::temp_directory_path() / "bench-docx-XXXXXX").string();
-    if (!mkdtemp(templ.data())) abort();
-    prefix = templ;
-    setenv("KORVANE_PREFIX", prefix.c_str(), 1);
-    win32::SetupPrefix();
+    prefix = korvane::bench::MakePrefix("bench-docx");
     folder = prefix / "drive_c" / "bench";
     fs::create_directories(folder);
     bid = folder / "bid.docx";
@@ -69,26 +61,6 @@ void EngineOpenSave(const std::string& in, const std::string& out) {
   app->Quit(false);
 }
 
-// Runs argv to its end; returns its peak resident set in KB.
-long RunChild(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid < 0) abort();
-  if (pid == 0) {
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", argv[0].c_str());
-    abort();
-  }
-  return usage.ru_maxrss;
-}
-
 std::map<std::string, long> peak_kb;  // by benchmark
 
 void BM_OpenSave_Engine(benchmark::State& state) {
@@ -99,11 +71,14 @@ void BM_OpenSave_Engine(benchmark::State& state) {
 
 void BM_OpenSave_EngineProcess(benchmark::State& state) {
   Fixture& f = Files();
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string self = korvane::bench::SelfPath();
   long peak = 0;
-  for (auto _ : state)
-    peak = std::max(peak, RunChild({self, "--open-save", f.bid.string(),
-                                    (f.folder / "ours-child.docx").string()}));
+  for (auto _ : state) {
+    auto kb = korvane::bench::RunChild(
+        {self, "--open-save", f.bid.string(), (f.folder / "ours-child.docx").string()});
+    if (!kb) return state.SkipWithError("the child failed");
+    peak = std::max(peak, *kb);
+  }
   peak_kb["engine"] = peak;
   state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
 }
@@ -111,9 +86,12 @@ void BM_OpenSave_EngineProcess(benchmark::State& state) {
 void BM_OpenSave_PythonDocx(benchmark::State& state) {
   Fixture& f = Files();
   long peak = 0;
-  for (auto _ : state)
-    peak = std::max(peak, RunChild({kPython, f.script.string(), f.bid.string(),
-                                    (f.folder / "theirs.docx").string()}));
+  for (auto _ : state) {
+    auto kb = korvane::bench::RunChild(
+        {kPython, f.script.string(), f.bid.string(), (f.folder / "theirs.docx").string()});
+    if (!kb) return state.SkipWithError("python-docx failed");
+    peak = std::max(peak, *kb);
+  }
   peak_kb["python-docx"] = peak;
   state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
 }
@@ -125,21 +103,6 @@ DOCX_BENCHMARK(BM_OpenSave_Engine);
 DOCX_BENCHMARK(BM_OpenSave_EngineProcess);
 DOCX_BENCHMARK(BM_OpenSave_PythonDocx);
 
-// Keeps each benchmark's median as it is reported.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> medians;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name == "median") {
-        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,7 +112,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   benchmark::Initialize(&argc, argv);
-  MedianReporter reporter;
+  korvane::bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const Fixture& f = Files();
   std::printf(

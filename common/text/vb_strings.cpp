@@ -298,8 +298,7 @@ double Val(std::string_view s) {
       if (exp_digits.size() < 9) exp_digits.push_back(s[p]);  // far past any double
     }
     if (any) {
-      if (exp_digits.empty()) exp_digits = "0";
-      exponent = std::stol(exp_digits);
+      exponent = exp_digits.empty() ? 0 : std::stol(exp_digits);
       if (exp_negative) exponent = -exponent;
       char digits_buffer[24] = {'e'};
       const auto end = std::to_chars(digits_buffer + 1, std::end(digits_buffer), exponent).ptr;

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <system_error>
+#include <vector>
 
 #include "common/errors/automation_error.h"
 #include "platform/wordengine/layout_engine.h"
@@ -100,6 +103,111 @@ void DrawLine(cairo_t* cr, const layout::DocumentLayout& doc, const layout::Line
   }
 }
 
+
+// Internal hyperlinks: a link with an anchor goes to the bookmark of that name, which the
+// PDF carries as a named destination at the bookmark's start.
+class Links {
+ public:
+  Links(const Model& m, const layout::DocumentLayout& doc) : m_(m), doc_(doc) {
+    targets_.resize(m.links.size());
+    for (std::size_t i = 0; i < m.links.size(); ++i) {
+      const std::string& tag = m.links[i];
+      auto at = tag.find(" w:anchor=\"");
+      if (at == std::string::npos) continue;
+      at += 11;
+      auto close = tag.find('"', at);
+      if (close == std::string::npos) continue;
+      std::string name = tag.substr(at, close - at);
+      for (const auto& b : m.bookmarks)
+        if (b.name == name) {
+          targets_[i] = name;
+          if (std::find(dests_.begin(), dests_.end(), name) == dests_.end()) dests_.push_back(name);
+          starts_[name] = b.start;
+          break;
+        }
+    }
+  }
+
+  bool empty() const { return dests_.empty(); }
+
+  // The destinations that stand on a page.
+  void Destinations(cairo_t* cr, int page) const {
+    for (const auto& name : dests_) {
+      Pos start = starts_.at(name);
+      const layout::LineBox& l = doc_.LineAt(start);
+      if (l.page != page) continue;
+      std::string attrs = "name='" + Quoted(name) + "' x=" + Number(doc_.XOf(start)) +
+                          " y=" + Number(l.top);
+      cairo_tag_begin(cr, CAIRO_TAG_DEST, attrs.c_str());
+      cairo_tag_end(cr, CAIRO_TAG_DEST);
+    }
+  }
+
+  // One link annotation for each stretch of a line that links to the same place.
+  void Annotations(cairo_t* cr, const layout::LineBox& l) const {
+    const layout::ParagraphBox& box = doc_.paragraphs[l.paragraph];
+    const layout::ShapedParagraph& p = *box.shaped;
+    const long first = p.lines[l.line].start;
+    const long last = l.line + 1 < p.lines.size() ? p.lines[l.line + 1].start
+                                                  : box.span.mark - box.span.start;
+    const std::string* open = nullptr;
+    double x0 = 0, x1 = 0;
+    auto flush = [&] {
+      if (!open) return;
+      std::string attrs = "rect=[" + Number(x0) + " " + Number(l.top) + " " + Number(x1 - x0) +
+                          " " + Number(l.height) + "] dest='" + Quoted(*open) + "'";
+      cairo_tag_begin(cr, CAIRO_TAG_LINK, attrs.c_str());
+      cairo_tag_end(cr, CAIRO_TAG_LINK);
+      open = nullptr;
+    };
+    for (long k = first; k < last; ++k) {
+      auto byte = static_cast<std::size_t>(k);
+      if (byte + 1 >= p.byte_of.size() || p.byte_of[byte] == p.byte_of[byte + 1]) continue;
+      int link = m_.pools.runs[m_.attrs[static_cast<std::size_t>(box.span.start + k)].run].link;
+      const std::string* target =
+          link >= 0 && static_cast<std::size_t>(link) < targets_.size() &&
+                  !targets_[static_cast<std::size_t>(link)].empty()
+              ? &targets_[static_cast<std::size_t>(link)]
+              : nullptr;
+      if (target != open && (!target || !open || *target != *open)) flush();
+      if (!target) continue;
+      PangoRectangle r;
+      pango_layout_index_to_pos(p.layout, p.byte_of[byte], &r);
+      double a = box.left + static_cast<double>(std::min(r.x, r.x + r.width)) / PANGO_SCALE;
+      double b = box.left + static_cast<double>(std::max(r.x, r.x + r.width)) / PANGO_SCALE;
+      if (!open) {
+        open = target;
+        x0 = a;
+        x1 = b;
+      }
+      x0 = std::min(x0, a);
+      x1 = std::max(x1, b);
+    }
+    flush();
+  }
+
+ private:
+  static std::string Quoted(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+      if (c == '\'' || c == '\\') out += '\\';
+      out += c;
+    }
+    return out;
+  }
+  static std::string Number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+  }
+
+  const Model& m_;
+  const layout::DocumentLayout& doc_;
+  std::vector<std::string> targets_;  // by link index; empty: not an internal link
+  std::vector<std::string> dests_;
+  std::map<std::string, Pos> starts_;
+};
+
 }  // namespace
 
 std::string RenderPdf(const Model& m) {
@@ -112,11 +220,16 @@ std::string RenderPdf(const Model& m) {
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_MOD_DATE, kFixedDate);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Korvane");
   cairo_t* cr = cairo_create(surface);
+  const Links links(m, *doc);
   std::size_t line = 0, rule = 0;
   for (std::size_t page = 0; page < doc->pages.size(); ++page) {
     cairo_pdf_surface_set_size(surface, doc->pages[page].width, doc->pages[page].height);
-    for (; line < doc->lines.size() && doc->lines[line].page <= static_cast<int>(page); ++line)
-      if (doc->lines[line].paragraph != layout::kNoParagraph) DrawLine(cr, *doc, doc->lines[line]);
+    if (!links.empty()) links.Destinations(cr, static_cast<int>(page));
+    for (; line < doc->lines.size() && doc->lines[line].page <= static_cast<int>(page); ++line) {
+      if (doc->lines[line].paragraph == layout::kNoParagraph) continue;
+      DrawLine(cr, *doc, doc->lines[line]);
+      if (!links.empty()) links.Annotations(cr, doc->lines[line]);
+    }
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_line_width(cr, 0.5);
     for (; rule < doc->rules.size() && doc->rules[rule].page <= static_cast<int>(page); ++rule) {

@@ -44,8 +44,15 @@ int OutlineLevel(const Model& m, const ParaFormat& f) {
   }
   const StyleDef* s = m.StyleById(f.style_id);
   if (!s) s = m.DefaultParagraphStyle();
-  for (int guard = 0; s && guard < 32; ++guard, s = m.StyleById(s->based_on))
-    if (s->outline_level) return *s->outline_level >= 0 && *s->outline_level < 9 ? *s->outline_level + 1 : 0;
+  for (int guard = 0; s && guard < 32; ++guard, s = m.StyleById(s->based_on)) {
+    if (s->outline_level)
+      return *s->outline_level >= 0 && *s->outline_level < 9 ? *s->outline_level + 1 : 0;
+    // The built-in heading styles have their level without saying so.
+    const std::string file_name = FileStyleName(s->name);
+    if (file_name.size() == 9 && file_name.rfind("heading ", 0) == 0 && file_name[8] >= '1' &&
+        file_name[8] <= '9')
+      return file_name[8] - '0';
+  }
   return 0;
 }
 
@@ -122,11 +129,16 @@ void NameBookmarks(const Model& m, std::vector<TocEntry>& entries) {
   }
 }
 
-// The entry style of each level: the document's "toc n" when it has one, else Word's.
-std::vector<std::string> EntryStyles(Model& m) {
+// The entry style of each level listed: the document's "toc n" when it has one, else
+// Word's, added.
+std::vector<std::string> EntryStyles(Model& m, const std::vector<TocEntry>& entries) {
   std::vector<std::string> ids(10);
-  const StyleDef* normal = m.DefaultParagraphStyle();
+  const StyleDef* normal_style = m.DefaultParagraphStyle();
+  const std::string normal = normal_style ? normal_style->id : std::string();
   for (int level = 1; level <= 9; ++level) {
+    if (std::none_of(entries.begin(), entries.end(),
+                     [level](const TocEntry& e) { return e.level == level; }))
+      continue;
     const std::string file_name = "toc " + std::to_string(level);
     if (const StyleDef* s = m.StyleByName(file_name); s && s->type == StyleType::kParagraph) {
       ids[static_cast<std::size_t>(level)] = s->id;
@@ -136,7 +148,7 @@ std::vector<std::string> EntryStyles(Model& m) {
     s.id = "TOC" + std::to_string(level);
     s.name = LocalStyleName(file_name);
     s.type = StyleType::kParagraph;
-    if (normal) s.based_on = s.next = normal->id;
+    s.based_on = s.next = normal;
     if (level > 1)
       s.ppr_extra = Extra("ind", "<w:ind w:leftChars=\"" + std::to_string(200 * (level - 1)) +
                                      "\" w:left=\"" + std::to_string(420 * (level - 1)) + "\"/>");
@@ -171,9 +183,8 @@ class FieldBuilder {
   Fragment f;
 };
 
-Fragment BuildField(Model& m, const std::vector<TocEntry>& entries,
-                    const std::vector<long>& pages, const TocOptions& o,
-                    const std::vector<std::string>& styles, double width) {
+Fragment BuildField(Model& m, const std::vector<TocEntry>& entries, const std::vector<long>& pages,
+                    const TocOptions& o, const std::vector<std::string>& styles, double width) {
   FieldBuilder b;
   const CharFormat plain;
   b.Char(kFieldBegin, plain);
@@ -339,7 +350,7 @@ std::pair<Pos, Pos> InsertTableOfContents(Model& m, Pos at, const TocOptions& o)
   at = std::clamp<Pos>(at, 0, m.Length() - 1);
   std::vector<TocEntry> entries = CollectTocEntries(m, o);
   NameBookmarks(m, entries);
-  const std::vector<std::string> styles = EntryStyles(m);
+  const std::vector<std::string> styles = EntryStyles(m, entries);
   const double width = m.SectionAt(at).TextWidth();
   Layout& layout = *Hooks().layout;
   Pos length = 0;

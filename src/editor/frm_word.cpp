@@ -66,7 +66,23 @@ void Frm_Word::Picture1_Resize() {
 
 void Frm_Word::OnUnload() {
   if (WordDoc) CloseDoc();
+  if (WordDoc) {
+    // The save the user asked for failed: quitting would close the bid without saving.
+    // Word stays, on the desktop with the changed bid, for the user to save it elsewhere.
+    HandWordToUser();
+    return;
+  }
   if (WordApp) QuitWord("1", WordApp, WordDoc, WordHwnd);
+}
+
+void Frm_Word::HandWordToUser() {
+  if (WordHwnd != 0 && win32::GetParent(WordHwnd) != 0) win32::SetParent(WordHwnd, 0);
+  Ignore([&] { WordDoc->CommandBars()->Item(std::string("Menu Bar"))->SetEnabled(true); });
+  Ignore([&] { WordDoc->ActiveWindow()->SetVisible(true); });
+  Ignore([&] { Obj(WordApp).SetVisible(true); });
+  WordDoc.reset();
+  WordApp.reset();
+  WordHwnd = 0;
 }
 
 void Frm_Word::FrmInit(const std::string& NodeKey, std::int16_t ORI_MODE,
@@ -102,6 +118,8 @@ void Frm_Word::FrmInit(const std::string& NodeKey, std::int16_t ORI_MODE,
 
 void Frm_Word::OpenOneFileOfDoc(const std::string& filename) {
   if (WordDoc) CloseDoc();
+  // A bid whose save failed is still open: opening another would close it unsaved.
+  if (WordDoc) return;
   if (!files::FileExist(filename)) {
     CurrentPrompts().MsgBox("打开标书出错。\r\n详细信息：找不到标书文件：" + filename,
                             vbInformation, "打开标书");

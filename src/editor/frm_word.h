@@ -30,7 +30,8 @@ class Frm_Word : public forms::Form {
                std::int16_t Bs_Type);
   void OpenOneFileOfDoc(const std::string& filename);
   // Closes the open document, asking first when it was changed. A save the user asked for
-  // that fails is reported, and the document then stays open.
+  // that fails is reported, and the document then stays open: a following open does not
+  // run, and the unload leaves Word running with it.
   void CloseDoc();
 
   // The outline operations; True means the change was made and saved.
@@ -75,6 +76,8 @@ class Frm_Word : public forms::Form {
 
  private:
   void Picture1_Resize();
+  // Gives Word, with a bid that could not be saved, back to the user instead of quitting.
+  void HandWordToUser();
   bool AddNode(const std::string& NodeName, const std::string& Bookmarkname,
                const std::string& TargetBookmarkName, const std::string& NodeKey, bool as_child);
   void ShowRequiredMarks();

@@ -4,8 +4,10 @@
 // editing goes through Word's selection; a change is saved at once.
 //
 // What a failed operation typed or took out is put back before it reports, so that no
-// later save keeps half an operation: the adds remove what they typed, a rename or a move
-// checks its bookmarks before it changes anything.
+// later save keeps half an operation and the document agrees with the host's tree: the
+// adds remove what they typed; a rename or a move checks its bookmarks before it changes
+// anything, and puts back the old heading or the block when a later step (the save) fails.
+// A delete answered Yes stays done even when its save fails, as the host is told True.
 
 #include "common/text/vb_strings.h"
 #include "src/editor/frm_word.h"
@@ -196,20 +198,26 @@ bool Frm_Word::DeleteNode(const std::string& NodeBookmarkName) {
 
 bool Frm_Word::ReNameNode(const std::string& /*Old_NodeName*/, const std::string& NodeName,
                           const std::string& Bookmarkname) {
+  // The old heading, to put back when a later step fails.
+  std::string old_heading;
+  long heading_start = -1, heading_end = -1;
+  bool typed = false;
   try {
     word::Document& doc = Obj(WordDoc);
     word::SelectionPtr sel = Obj(WordApp).Selection();
     word::BookmarkPtr begin = doc.Bookmarks()->Item(Bookmarkname);
     word::BookmarkPtr end = doc.Bookmarks()->Item(EndBookmarkName(Bookmarkname));
-    const long heading_start = end->Start() - 1;
-    const long heading_end = begin->Start();
+    heading_start = end->Start() - 1;
+    heading_end = begin->Start();
     // The text typed over must be the heading and nothing more: bookmarks that do not mark
     // one heading would have the rename overwrite the body.
     if (heading_end < heading_start ||
         doc.Range(heading_start, heading_end)->Text().find('\r') != std::string::npos)
       Refuse("The node's bookmarks do not mark one heading.");
+    old_heading = doc.Range(heading_start, heading_end)->Text();
     sel->SetStart(heading_start);
     sel->SetEnd(heading_end);
+    typed = true;
     sel->TypeText(NodeName);
     const long at = sel->Start();
     begin->SetStart(at);
@@ -218,12 +226,28 @@ bool Frm_Word::ReNameNode(const std::string& /*Old_NodeName*/, const std::string
     doc.Save();
     return true;
   } catch (const AutomationError& e) {
+    if (typed) {
+      Ignore([&] {
+        word::Document& doc = Obj(WordDoc);
+        word::SelectionPtr sel = Obj(WordApp).Selection();
+        sel->SetStart(heading_start);
+        sel->SetEnd(heading_start + vb::Len(NodeName));
+        sel->TypeText(old_heading);
+        word::BookmarkPtr begin = doc.Bookmarks()->Item(Bookmarkname);
+        begin->SetStart(heading_end);
+        begin->SetEnd(heading_end);
+        doc.Bookmarks()->Item(EndBookmarkName(Bookmarkname))->SetStart(heading_start + 1);
+      });
+    }
     CurrentPrompts().MsgBox("重命名节点出错！\r\n" + e.description(), vbCritical, "出错");
     return false;
   }
 }
 
 bool Frm_Word::NodeMoveUp(const std::string& Bookmarkname, const std::string& AfterBookmarkName) {
+  // How far the move got, to put the block back where it was when a later step fails.
+  long block_start = -1, block_length = 0, typed_at = -1, pasted_at = -1;
+  bool cut = false, typed = false, pasted = false;
   try {
     word::Document& doc = Obj(WordDoc);
     word::SelectionPtr sel = Obj(WordApp).Selection();
@@ -231,7 +255,7 @@ bool Frm_Word::NodeMoveUp(const std::string& Bookmarkname, const std::string& Af
     // the block, would leave the block on the clipboard and out of the bid.
     word::BookmarkPtr moving = doc.Bookmarks()->Item(EndBookmarkName(Bookmarkname));
     word::BookmarkPtr target = doc.Bookmarks()->Item(EndBookmarkName(AfterBookmarkName));
-    const long block_start = moving->Start() - 1;
+    block_start = moving->Start() - 1;
     const long block_end = moving->End();
     const long target_heading = target->Start() - 1;
     if (target_heading >= block_start && target_heading < block_end)
@@ -239,16 +263,38 @@ bool Frm_Word::NodeMoveUp(const std::string& Bookmarkname, const std::string& Af
 
     moving->Select();
     sel->SetStart(block_start);
+    block_length = sel->End() - sel->Start();
     sel->Cut();
+    cut = true;
     target->Select();
     sel->SetStart(target->Start() - 1);
     sel->SetEnd(target->Start() - 1);
+    typed_at = sel->Start();
     sel->TypeParagraph();
+    typed = true;
     sel->MoveUp(wd::kLine, 1);
+    pasted_at = sel->Start();
     sel->Paste();
+    pasted = true;
     doc.Save();
     return true;
   } catch (const AutomationError& e) {
+    if (cut) {
+      // Take out what the move put in (the pasted block and the paragraph typed for it),
+      // then paste the block, still on the clipboard, back where it came from.
+      Ignore([&] {
+        word::Document& doc = Obj(WordDoc);
+        word::SelectionPtr sel = Obj(WordApp).Selection();
+        if (pasted) {
+          doc.Range(pasted_at, pasted_at + block_length + 1)->SetText("");
+        } else if (typed) {
+          doc.Range(typed_at, typed_at + 1)->SetText("");
+        }
+        sel->SetStart(block_start);
+        sel->SetEnd(block_start);
+        sel->Paste();
+      });
+    }
     CurrentPrompts().MsgBox("上移节点出错！\r\n详细信息：" + e.description(), vbCritical, "出错");
     return false;
   }

@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "common/text/vb_strings.h"
 #include "platform/win32/window_system.h"
+#include "platform/wordengine/encryption_package.h"
 #include "tests/src/editor/editor_fixture.h"
 
 namespace korvane::editor::testing {
@@ -204,6 +207,44 @@ TEST_F(FrmWordTest, CloseDocKeepsTheDocumentOpenWhenTheSaveFails) {
   EXPECT_EQ(Disk().text.rfind("修改", 0), 0u);
 }
 
+// When the save the user asked for fails, neither opening another bid nor unloading the
+// form may throw the changes away: the changed bid stays open in Word.
+TEST_F(FrmWordTest, AFailedSaveOnCloseKeepsTheChangesThroughReopenAndUnload) {
+  const std::filesystem::path bids = prefix.Native("C:\\bids");
+  const std::filesystem::path moved = prefix.root() / "drive_c" / "moved";
+  struct Case {
+    const char* what;
+    std::function<void(Frm_Word&)> run;
+  };
+  const Case cases[] = {
+      {"open another bid", [](Frm_Word& f) { f.OpenOneFileOfDoc("C:\\other\\bid.docx"); }},
+      {"unload", [](Frm_Word& f) { f.Unload(); }},
+  };
+  sample::WriteSampleBid(prefix.Native("C:\\other\\bid.docx"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open();
+    word::ApplicationPtr app = form->WordApp;
+    form->WordDoc->Range(0, 0)->InsertBefore("修改");
+    std::filesystem::rename(bids, moved);
+    prompts.Queue("Yes");
+    c.run(*form);
+    EXPECT_EQ(LastPrompt().text.rfind("保存标书出错。", 0), 0u) << LastPrompt().text;
+    // The changed bid is still open in the editor's Word, unsaved.
+    ASSERT_EQ(app->Documents()->Count(), 1);
+    word::DocumentPtr kept = app->Documents()->Item(1L);
+    EXPECT_EQ(kept->Content()->Text().rfind("修改", 0), 0u);
+    EXPECT_FALSE(kept->Saved());
+    std::filesystem::rename(moved, bids);
+    kept->Save();
+    EXPECT_EQ(Disk().text.rfind("修改", 0), 0u);
+    app->Quit(false);
+    form = std::make_unique<Frm_Word>();
+    form->Load();
+    sample::WriteSampleBid(prefix.Native(kBidPath));
+  }
+}
+
 TEST_F(FrmWordTest, UnloadClosesTheBidAndQuitsWord) {
   Open();
   word::ApplicationPtr app = form->WordApp;
@@ -236,6 +277,52 @@ TEST_F(FrmWordTest, AnOpenPasswordIsAskedForOnceAndAWrongOrEmptyAnswerLeavesNoth
     EXPECT_EQ(prefix.Read(kBidPath), encrypted);
     EXPECT_FALSE(prefix.Exists("C:\\bids\\sample~tmp.docx"));
   }
+}
+
+TEST_F(FrmWordTest, TheRightOpenPasswordLeavesThePasswordFreeBidAtThePath) {
+  const std::filesystem::path file = prefix.Native(kBidPath);
+  {
+    std::ifstream in(file, std::ios::binary);
+    const std::string package{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    prefix.Write(kBidPath, wordengine::EncryptPackage(package, "secret", 1));
+  }
+  ASSERT_TRUE(wordengine::IsEncryptedPackage(prefix.Read(kBidPath)));
+  prompts.Queue("secret");
+  form->FrmInit("N-0-5-1", 1, kBidPath, 2);
+  ASSERT_EQ(Prompts(), 1u);
+  EXPECT_EQ(LastPrompt().kind, "inputbox");
+  ASSERT_TRUE(form->WordDoc);
+  EXPECT_EQ(form->WordDoc->FullName(), kBidPath);
+  EXPECT_FALSE(wordengine::IsEncryptedPackage(prefix.Read(kBidPath)));
+  EXPECT_FALSE(prefix.Exists("C:\\bids\\sample~tmp.docx"));
+  EXPECT_EQ(win32::GetParent(form->WordHwnd), form->Picture1.hWnd());
+  // The file opens without a password, outline and all, and the editor's edits reach it.
+  EXPECT_EQ(Disk(), Live());
+  ASSERT_TRUE(form->AddNodeInBs("第四章 附件", "n4", "Bn3", "N-1-4-1"));
+  EXPECT_EQ(Disk(), Live());
+}
+
+// The "gjxx" button chooses at FrmInit whether required fields ("T" bookmarks) stand in
+// red brackets; hiding them takes the brackets off again, marks and all.
+TEST_F(FrmWordTest, RequiredFieldsAreBracketedWhenTheButtonIsPressed) {
+  Open();
+  auto price = form->WordDoc->Content()->Text().find("壹佰万元");
+  ASSERT_NE(price, std::string::npos);
+  const long at = vb::Len(form->WordDoc->Content()->Text().substr(0, price));
+  form->WordDoc->Bookmarks()->Add("T1", form->WordDoc->Range(at, at + 4));
+  form->WordDoc->Save();
+  form->tlbMain.Buttons("gjxx").SetValue(forms::tbrPressed);
+  Open();
+  auto mark = form->WordDoc->Bookmarks()->Item(std::string("T1"));
+  EXPECT_EQ(mark->Range()->Text(), "[壹佰万元]");
+  EXPECT_EQ(mark->Range()->Font()->Color(), 255);
+  form->tlbMain.Buttons("gjxx").SetValue(forms::tbrUnpressed);
+  form->WordDoc->Save();
+  Open();
+  mark = form->WordDoc->Bookmarks()->Item(std::string("T1"));
+  EXPECT_EQ(mark->Range()->Text(), "壹佰万元");
+  EXPECT_EQ(mark->Start(), at);
 }
 
 TEST(TitleMatchesDoc, AcceptsWordsCaptionsForTheDocument) {

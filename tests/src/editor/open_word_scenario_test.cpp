@@ -59,6 +59,39 @@ json ParagraphAt(const json& dump, long start) {
   return nullptr;
 }
 
+struct Outcome {
+  std::vector<json> prompts, results;
+};
+Outcome Split(const std::vector<json>& out) {
+  Outcome o;
+  for (const auto& line : out) {
+    if (line.contains("prompt")) o.prompts.push_back(line);
+    if (line.contains("result")) o.results.push_back(line["result"]);
+  }
+  return o;
+}
+
+std::string Text(const json& paragraph) {
+  return paragraph.is_null() ? "" : paragraph["text"].get<std::string>();
+}
+
+// The headings of the dump in document order, each with the bookmarks that mark it.
+std::vector<std::string> Outline(const json& dump) {
+  std::vector<std::string> out;
+  for (const auto& p : dump["paragraphs"]) {
+    if (p["style"].get<std::string>().rfind("标题 ", 0) != 0 || p["text"] == "\r") continue;
+    std::string line = Text(p).substr(0, Text(p).size() - 1);
+    for (const auto& b : dump["bookmarks"]) {
+      if (b["start"] == p["start"].get<long>() + 1 && b["end"] > b["start"])
+        line += " " + b["name"].get<std::string>();
+      if (b["start"] == p["end"].get<long>() - 1 && b["end"] == b["start"])
+        line += " " + b["name"].get<std::string>();
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
 class OpenWordScenario : public ::testing::Test {
  protected:
   void SetUp() override { korvane::sample::WriteSampleBid(prefix.Native(kBid)); }
@@ -91,6 +124,75 @@ TEST_F(OpenWordScenario, AddChapterAndSectionReachTheFile) {
   EXPECT_EQ(section["size"], 18);
   EXPECT_GT(a91["start"], a9["start"]);
   EXPECT_LT(a91["end"], a9["end"]);
+}
+
+TEST_F(OpenWordScenario, ASiblingGoesBeforeItsTargetAndAnEmptyKeyChangesNothing) {
+  auto o =
+      Split(RunScript(prefix, Session({
+                                  Call("AddNodeInBs", {"新节点", "x", "Bn2", ""}),
+                                  Call("AddNodeChildInBs", {"新节点", "x", "Bn1", ""}),
+                                  Call("AddNodeInBs", {"第二章 资格证明", "n9", "Bn2", "N-1-9-1"}),
+                                  Call("CloseFrm"),
+                              })));
+  EXPECT_TRUE(o.prompts.empty());
+  ASSERT_EQ(o.results.size(), 6u);
+  EXPECT_EQ(o.results[2], false);
+  EXPECT_EQ(o.results[3], false);
+  EXPECT_EQ(o.results[4], true);
+  json dump = Dump(prefix);
+  EXPECT_TRUE(Bookmark(dump, "Bx").is_null());
+  EXPECT_EQ(Outline(dump),
+            (std::vector<std::string>{"第一章 投标函 An1 Bn1", "第一节 投标报价 An11 Bn11",
+                                      "第二章 资格证明 An9 Bn9", "第二章 商务部分 An2 Bn2",
+                                      "第三章 技术部分 An3 Bn3"}));
+  json a9 = Bookmark(dump, "An9");
+  json heading = ParagraphAt(dump, a9["start"].get<long>() - 1);
+  EXPECT_EQ(heading["style"].get<std::string>().rfind("标题 1,H1,l1,", 0), 0u);
+  json body = ParagraphAt(dump, heading["end"]);
+  EXPECT_EQ(Text(body).rfind("(请供应商自行填写并删除当前提示)", 0), 0u) << Text(body);
+  EXPECT_EQ(body["alignment"], 1);
+  EXPECT_EQ(body["color"], 255);
+  // The end bookmark covers the block; what is left before the target's heading is the
+  // empty paragraph the node was typed into.
+  const long target = Bookmark(dump, "An2")["start"].get<long>() - 1;
+  EXPECT_GT(a9["end"], body["start"]);
+  EXPECT_LE(a9["end"], target);
+  for (long at = a9["end"]; at < target; at = ParagraphAt(dump, at)["end"])
+    EXPECT_EQ(Text(ParagraphAt(dump, at)), "\r");
+}
+
+TEST_F(OpenWordScenario, MoveTakesChildrenAlongAndFailuresLoseNothing) {
+  auto o = Split(RunScript(prefix, Session({
+                                       Call("NodeMoveUp", {"Bn2", "Bn1"}),
+                                       Call("NodeMoveUp", {"Bn1", "Bn2"}),
+                                       Call("SelectBookmark", {"Bmissing"}),
+                                       Call("ReNameNode", {"", "新名", "Bmissing"}),
+                                       {{"op", "answers"}, {"values", {"Yes"}}},
+                                       Call("DeleteNode", {"Bn3"}),
+                                       Call("CloseFrm"),
+                                   })));
+  ASSERT_EQ(o.prompts.size(), 2u);
+  EXPECT_EQ(o.prompts[0]["text"].get<std::string>().rfind("重命名节点出错！\r\n", 0), 0u);
+  EXPECT_EQ(o.prompts[0]["title"], "出错");
+  EXPECT_EQ(o.prompts[1]["text"], "确定要删除所选的节点？");
+  ASSERT_EQ(o.results.size(), 8u);
+  EXPECT_EQ(o.results[2], true);
+  EXPECT_EQ(o.results[3], true);
+  EXPECT_EQ(o.results[5], false);
+  EXPECT_EQ(o.results[6], true);
+  json dump = Dump(prefix);
+  EXPECT_EQ(Outline(dump),
+            (std::vector<std::string>{"第一章 投标函 An1 Bn1", "第一节 投标报价 An11 Bn11",
+                                      "第二章 商务部分 An2 Bn2"}));
+  json a1 = Bookmark(dump, "An1"), a11 = Bookmark(dump, "An11");
+  EXPECT_LT(a11["end"], a1["end"]);
+  std::string all;
+  for (const auto& p : dump["paragraphs"]) all += Text(p);
+  for (const char* kept :
+       {"致采购人", "投标总价为人民币壹佰万元整。", "商务条款完全响应招标文件。"})
+    EXPECT_NE(all.find(kept), std::string::npos) << kept;
+  EXPECT_EQ(all.find("技术方案见本章各节。"), std::string::npos);
+  EXPECT_TRUE(Bookmark(dump, "An3").is_null());
 }
 
 TEST_F(OpenWordScenario, DeleteAsksAndAMissingTargetLosesNothing) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "tests/src/editor/editor_fixture.h"
 
 namespace korvane::editor::testing {
@@ -22,6 +25,24 @@ class OutlineNodes : public EditorTest {
   void SetUp() override {
     EditorTest::SetUp();
     Open();
+  }
+  // An operation that must fail with its message (code 16) and leave the bid as it was.
+  struct FailingCase {
+    const char* why;
+    std::function<bool(Frm_Word&)> run;
+    const char* message;
+  };
+  void ExpectEachReportsAndLosesNothing(const std::vector<FailingCase>& cases,
+                                        const Snapshot& before) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.why);
+      std::size_t prompts_before = Prompts();
+      EXPECT_FALSE(c.run(*form));
+      ASSERT_EQ(Prompts(), prompts_before + 1);
+      EXPECT_TRUE(StartsWith(LastPrompt().text, c.message)) << LastPrompt().text;
+      EXPECT_EQ(LastPrompt().code, 16);
+      EXPECT_EQ(Live(), before);
+    }
   }
   long SelStart() { return form->WordApp->Selection()->Start(); }
   long SelEnd() { return form->WordApp->Selection()->End(); }
@@ -212,32 +233,47 @@ TEST_F(OutlineNodes, NodeMoveUpTakesTheChildrenAlong) {
 // the document is saved afterwards; so do bookmarks that do not mark a node the way the
 // operation needs.
 TEST_F(OutlineNodes, FailedRenameOrMoveReportsAndLosesNothing) {
-  struct Case {
-    const char* why;
-    std::function<bool(Frm_Word&)> run;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"rename, missing", [](Frm_Word& f) { return f.ReNameNode("", "新名", "Bmissing"); },
-       "重命名节点出错！\r\n"},
-      {"move, missing target", [](Frm_Word& f) { return f.NodeMoveUp("Bn3", "Bmissing"); },
-       "上移节点出错！\r\n详细信息："},
-      {"move, missing node", [](Frm_Word& f) { return f.NodeMoveUp("Bmissing", "Bn1"); },
-       "上移节点出错！\r\n详细信息："},
-      {"move before its own child", [](Frm_Word& f) { return f.NodeMoveUp("Bn1", "Bn11"); },
-       "上移节点出错！\r\n详细信息："},
-  };
   const Snapshot before = Live();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    std::size_t prompts_before = Prompts();
-    EXPECT_FALSE(c.run(*form));
-    ASSERT_EQ(Prompts(), prompts_before + 1);
-    EXPECT_TRUE(StartsWith(LastPrompt().text, c.message)) << LastPrompt().text;
-    EXPECT_EQ(LastPrompt().title, "出错");
-    EXPECT_EQ(LastPrompt().code, 16);
-    EXPECT_EQ(Live(), before);
-  }
+  ExpectEachReportsAndLosesNothing(
+      {
+          {"rename, missing", [](Frm_Word& f) { return f.ReNameNode("", "新名", "Bmissing"); },
+           "重命名节点出错！\r\n"},
+          {"move, missing target", [](Frm_Word& f) { return f.NodeMoveUp("Bn3", "Bmissing"); },
+           "上移节点出错！\r\n详细信息："},
+          {"move, missing node", [](Frm_Word& f) { return f.NodeMoveUp("Bmissing", "Bn1"); },
+           "上移节点出错！\r\n详细信息："},
+          {"move before its own child", [](Frm_Word& f) { return f.NodeMoveUp("Bn1", "Bn11"); },
+           "上移节点出错！\r\n详细信息："},
+      },
+      before);
+  EXPECT_EQ(LastPrompt().title, "出错");
+  form->WordDoc->Save();
+  EXPECT_EQ(Disk(), before);
+}
+
+// A save that fails reports the operation as failed; what it changed is put back, so that
+// the document agrees with the host's tree and a later save cannot keep half of it.
+TEST_F(OutlineNodes, AnOperationWhoseSaveFailsIsPutBack) {
+  const std::filesystem::path bids = prefix.Native("C:\\bids");
+  const std::filesystem::path moved = prefix.root() / "drive_c" / "moved";
+  const Snapshot before = Live();
+  std::filesystem::rename(bids, moved);
+  ExpectEachReportsAndLosesNothing(
+      {
+          {"add", [](Frm_Word& f) { return f.AddNodeInBs("新节点", "x1", "Bn2", "N-1-1-1"); },
+           "插入节点出错:"},
+          {"add child",
+           [](Frm_Word& f) { return f.AddNodeChildInBs("新节点", "x1", "Bn1", "N-2-1-1"); },
+           "插入节点出错:"},
+          {"rename", [](Frm_Word& f) { return f.ReNameNode("", "第二章 商务及报价部分", "Bn2"); },
+           "重命名节点出错！\r\n"},
+          {"move up", [](Frm_Word& f) { return f.NodeMoveUp("Bn3", "Bn2"); },
+           "上移节点出错！\r\n详细信息："},
+          {"move a node with children", [](Frm_Word& f) { return f.NodeMoveUp("Bn2", "Bn1"); },
+           "上移节点出错！\r\n详细信息："},
+      },
+      before);
+  std::filesystem::rename(moved, bids);
   form->WordDoc->Save();
   EXPECT_EQ(Disk(), before);
 }
