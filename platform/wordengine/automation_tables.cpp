@@ -366,8 +366,20 @@ class TocsImpl : public w::TablesOfContents {
     options.hide_in_web = o.HidePageNumbersInWeb.value_or(true);
     options.tab_leader = toc.tab_leader;
     CheckTocOptions(options);  // before the range's text goes
+    // The range's text goes only once the table can stand there, and comes back if
+    // building the table fails, so a refused Add leaves the document as it was.
+    if (!m.CanInsertAt(std::min<Pos>(e, m.Length() - 1))) {
+      throw korvane::AutomationError(err::kCommandNotAvailable,
+                                     "This command is not available at the end of a table row.");
+    }
+    const Fragment replaced = m.Copy(s, e);
     m.Erase(s, e);
-    s = InsertTableOfContents(m, s, options).first;
+    try {
+      s = InsertTableOfContents(m, s, options).first;
+    } catch (...) {
+      m.Insert(s, replaced);
+      throw;
+    }
     toc.anchor = m.NewAnchor(s, s);
     doc_->tocs.push_back(toc);
     return std::make_shared<TocImpl>(doc_, doc_->tocs.size() - 1);

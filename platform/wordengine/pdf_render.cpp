@@ -103,7 +103,6 @@ void DrawLine(cairo_t* cr, const layout::DocumentLayout& doc, const layout::Line
   }
 }
 
-
 // Internal hyperlinks: a link with an anchor goes to the bookmark of that name, which the
 // PDF carries as a named destination at the bookmark's start.
 class Links {
@@ -121,8 +120,7 @@ class Links {
       for (const auto& b : m.bookmarks)
         if (b.name == name) {
           targets_[i] = name;
-          if (std::find(dests_.begin(), dests_.end(), name) == dests_.end()) dests_.push_back(name);
-          starts_[name] = b.start;
+          if (starts_.emplace(name, b.start).second) dests_.push_back(name);
           break;
         }
     }
@@ -137,7 +135,7 @@ class Links {
       const layout::LineBox& l = doc_.LineAt(start);
       if (l.page != page) continue;
       std::string attrs = "name='" + Quoted(name) + "' x=" + Number(doc_.XOf(start)) +
-                          " y=" + Number(l.top);
+                          " y=" + Number(doc_.TopOf(start));
       cairo_tag_begin(cr, CAIRO_TAG_DEST, attrs.c_str());
       cairo_tag_end(cr, CAIRO_TAG_DEST);
     }
@@ -148,8 +146,8 @@ class Links {
     const layout::ParagraphBox& box = doc_.paragraphs[l.paragraph];
     const layout::ShapedParagraph& p = *box.shaped;
     const long first = p.lines[l.line].start;
-    const long last = l.line + 1 < p.lines.size() ? p.lines[l.line + 1].start
-                                                  : box.span.mark - box.span.start;
+    const long last =
+        l.line + 1 < p.lines.size() ? p.lines[l.line + 1].start : box.span.mark - box.span.start;
     const std::string* open = nullptr;
     double x0 = 0, x1 = 0;
     auto flush = [&] {
@@ -164,11 +162,10 @@ class Links {
       auto byte = static_cast<std::size_t>(k);
       if (byte + 1 >= p.byte_of.size() || p.byte_of[byte] == p.byte_of[byte + 1]) continue;
       int link = m_.pools.runs[m_.attrs[static_cast<std::size_t>(box.span.start + k)].run].link;
-      const std::string* target =
-          link >= 0 && static_cast<std::size_t>(link) < targets_.size() &&
-                  !targets_[static_cast<std::size_t>(link)].empty()
-              ? &targets_[static_cast<std::size_t>(link)]
-              : nullptr;
+      const std::string* target = link >= 0 && static_cast<std::size_t>(link) < targets_.size() &&
+                                          !targets_[static_cast<std::size_t>(link)].empty()
+                                      ? &targets_[static_cast<std::size_t>(link)]
+                                      : nullptr;
       if (target != open && (!target || !open || *target != *open)) flush();
       if (!target) continue;
       PangoRectangle r;

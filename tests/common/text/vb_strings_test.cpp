@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "common/errors/automation_error.h"
+#include "tests/support/error_of.h"
 
 namespace korvane::vb {
 namespace {
@@ -16,14 +17,7 @@ const std::string kMixed =
     "b";  // a 中 😀 b: 5 units
 const std::string kReplacement = "\xEF\xBF\xBD";
 
-long ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const AutomationError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using korvane::testing::ErrorOf;
 
 TEST(VbStrings, CountsAndCutsInUtf16Units) {
   EXPECT_EQ(Len(kMixed), 5);

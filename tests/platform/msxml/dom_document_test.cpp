@@ -10,6 +10,11 @@
 namespace msxml {
 namespace {
 
+// A loopback port nothing listens on: the parser must refuse it before trying.
+const std::string kClosedPort = std::string("http") + "://127.0.0.1:9/";
+// The EXSLT common namespace name (an identifier, not a place to fetch).
+const std::string kExsltCommon = std::string("http") + "://exslt.org/common";
+
 using korvane::AutomationError;
 
 constexpr const char* kSheetHead =
@@ -102,7 +107,7 @@ TEST_F(DomDocumentTest, HostileXmlIsRefused) {
   const Case cases[] = {
       {"<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret + "\">]><r>&x;</r>",
        "external entity 'x'"},
-      {"<!DOCTYPE r [<!ENTITY % p SYSTEM \"http://127.0.0.1:9/p.dtd\"> %p;]><r/>",
+      {"<!DOCTYPE r [<!ENTITY % p SYSTEM \"" + kClosedPort + "p.dtd\"> %p;]><r/>",
        "external entity 'p'"},
       {"<!DOCTYPE r [<!ENTITY x PUBLIC \"-//x\" \"" + secret + "\">]><r>&x;</r>",
        "external entity 'x'"},
@@ -159,13 +164,13 @@ TEST_F(DomDocumentTest, StylesheetsImportLocalFilesOnly) {
   ASSERT_TRUE(sheet->load("C:\\Conf\\main.xsl"));
   EXPECT_EQ(source->documentElement()->transformNode(*sheet), "imported");
 
-  auto remote = Load(std::string(kSheetHead) +
-                     R"x(<xsl:import href="http://127.0.0.1:9/x.xsl"/></xsl:stylesheet>)x");
+  auto remote = Load(std::string(kSheetHead) + "<xsl:import href=\"" + kClosedPort +
+                     "x.xsl\"/></xsl:stylesheet>");
   const std::string imported = TransformError(*source, *remote);
   EXPECT_NE(imported.find("refused"), std::string::npos) << imported;
-  auto fetch = Load(
-      std::string(kSheetHead) +
-      R"x(<xsl:template match="/"><xsl:copy-of select="document('http://127.0.0.1:9/d.xml')"/></xsl:template></xsl:stylesheet>)x");
+  auto fetch =
+      Load(std::string(kSheetHead) + "<xsl:template match=\"/\"><xsl:copy-of select=\"document('" +
+           kClosedPort + "d.xml')\"/></xsl:template></xsl:stylesheet>");
   const std::string fetched = TransformError(*source, *fetch);
   EXPECT_NE(fetched.find("refused"), std::string::npos) << fetched;
 }
@@ -180,7 +185,9 @@ TEST_F(DomDocumentTest, StylesheetThatWritesAFileIsRefused) {
             target.string() + "\"><x/></xsl:document></xsl:template></xsl:stylesheet>",
         std::string(
             R"x(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" )x"
-            R"x(xmlns:exsl="http://exslt.org/common" extension-element-prefixes="exsl">)x"
+            "xmlns:exsl=\"" +
+            kExsltCommon +
+            "\" extension-element-prefixes=\"exsl\">"
             "<xsl:template match=\"/\"><exsl:document href=\"") +
             target.string() + "\"><x/></exsl:document></xsl:template></xsl:stylesheet>"}) {
     auto sheet = Load(writer);

@@ -13,20 +13,14 @@
 
 #include "src/shell/ports/word/application.h"
 #include "tests/platform/wordengine/bid_package.h"
+#include "tests/support/error_of.h"
 #include "tests/support/temp_prefix.h"
 
 namespace {
 
 using namespace korvane::word;
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const korvane::AutomationError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using korvane::testing::ErrorOf;
 
 // A zip of the given entries, in memory.
 std::string Zip(const std::map<std::string, std::string>& entries) {

@@ -6,20 +6,14 @@
 
 #include "platform/wordengine/docx.h"
 #include "src/shell/ports/word/application.h"
+#include "tests/support/error_of.h"
 #include "tests/support/temp_prefix.h"
 
 namespace {
 
 using namespace korvane::word;
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const korvane::AutomationError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using korvane::testing::ErrorOf;
 
 class DocxTest : public ::testing::Test {
  protected:

@@ -18,6 +18,7 @@
 #include "src/shell/ports/word/application.h"
 #include "src/shell/ports/word/errors.h"
 #include "src/shell/ports/word/range.h"
+#include "tests/support/error_of.h"
 #include "tests/support/temp_prefix.h"
 
 namespace {
@@ -25,14 +26,7 @@ namespace {
 using namespace korvane::word;
 using korvane::AutomationError;
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const AutomationError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using korvane::testing::ErrorOf;
 
 class Encrypted : public ::testing::Test {
  protected:

@@ -17,20 +17,14 @@
 #include "src/shell/ports/win32/system_api.h"
 #include "src/shell/ports/word/application.h"
 #include "src/shell/ports/word/range.h"
+#include "tests/support/error_of.h"
 #include "tests/support/temp_prefix.h"
 
 namespace {
 
 using namespace korvane::word;
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const korvane::AutomationError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using korvane::testing::ErrorOf;
 
 class Printing : public ::testing::Test {
  protected:

@@ -382,6 +382,25 @@ TEST_F(TableOfContentsTest, BadLevelsFailAndLeaveTheDocumentAlone) {
   }
 }
 
+TEST_F(TableOfContentsTest, ARangeWhereNoTableCanStandLosesNothing) {
+  auto doc = app->Documents()->Add();
+  auto table = doc->Tables()->Add(app->Selection()->Range(), 1, 2);
+  auto last = table->Cell(1, 2)->Range();
+  last->SetText("保留");
+  const std::string before = doc->Content()->Text();
+  // The last cell's text and its end mark: what follows is the end-of-row mark, where
+  // nothing can be inserted.
+  const auto range = doc->Range(last->Start(), last->End() + 1);
+  try {
+    doc->TablesOfContents()->Add({.Range = range});
+    ADD_FAILURE() << "no error";
+  } catch (const korvane::AutomationError& e) {
+    EXPECT_EQ(e.number(), korvane::word::err::kCommandNotAvailable);
+  }
+  EXPECT_EQ(doc->Content()->Text(), before);
+  EXPECT_EQ(doc->TablesOfContents()->Count(), 0);
+}
+
 TEST_F(TableOfContentsTest, ADocumentWithoutHeadingsSaysSo) {
   auto doc = app->Documents()->Add();
   app->Selection()->TypeText("正文");
