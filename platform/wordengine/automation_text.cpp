@@ -62,16 +62,6 @@ std::uint32_t InsertionRun(const Model& m, Pos p) {
   return m.attrs[p].run;
 }
 
-void Overlay(CharFormat& base, const CharFormat& top) {
-  if (top.color) base.color = top.color;
-  if (top.size) base.size = top.size;
-  if (top.ascii) base.ascii = top.ascii;
-  if (top.hansi) base.hansi = top.hansi;
-  if (top.east_asia) base.east_asia = top.east_asia;
-  if (top.bold) base.bold = top.bold;
-  if (top.italic) base.italic = top.italic;
-}
-
 std::vector<std::size_t> ParagraphsTouched(const Model& m, Pos start, Pos end) {
   std::vector<std::size_t> out;
   std::size_t first = m.ParagraphIndexAt(start);
@@ -262,7 +252,7 @@ class SpanCore : public virtual w::TextSpan {
   CharFormat FormatAt() {
     if (a_->start == a_->end && selection_ && PendingHere()) {
       CharFormat eff = m().EffectiveRun(a_->start);
-      Overlay(eff, doc_->pending->format);
+      eff.Overlay(doc_->pending->format);
       return eff;
     }
     return m().EffectiveRun(a_->start == a_->end ? a_->start : a_->start);

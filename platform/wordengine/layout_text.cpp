@@ -114,7 +114,7 @@ Input BuildInput(const Model& m, const ParagraphSpan& paragraph, std::string_vie
   }
   const long n = paragraph.mark - paragraph.start;
   in.byte_of.assign(static_cast<std::size_t>(n) + 1, 0);
-  std::vector<bool> code;  // per open field: still in its code
+  FieldCodeFilter fields;
   for (long k = 0; k < n; ++k) {
     Pos i = paragraph.start + k;
     char32_t c = m.text[static_cast<std::size_t>(i)];
@@ -129,19 +129,7 @@ Input BuildInput(const Model& m, const ParagraphSpan& paragraph, std::string_vie
     int at = static_cast<int>(in.text.size());
     in.byte_of[static_cast<std::size_t>(k)] = at;
     if (low) in.byte_of[static_cast<std::size_t>(k + 1)] = at;
-    if (c == kFieldBegin) {
-      code.push_back(true);
-      continue;
-    }
-    if (c == kFieldSeparator) {
-      if (!code.empty()) code.back() = false;
-      continue;
-    }
-    if (c == kFieldEnd) {
-      if (!code.empty()) code.pop_back();
-      continue;
-    }
-    if (std::find(code.begin(), code.end(), true) != code.end()) continue;
+    if (!fields.Shows(c)) continue;
     bool hidden = false;
     switch (c) {
       case kLineBreak:

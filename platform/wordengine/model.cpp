@@ -16,16 +16,6 @@ void Put(std::ostringstream& out, const std::optional<T>& v) {
   out << '\x1f';
 }
 
-void Overlay(CharFormat& base, const CharFormat& top) {
-  if (top.color) base.color = top.color;
-  if (top.size) base.size = top.size;
-  if (top.ascii) base.ascii = top.ascii;
-  if (top.hansi) base.hansi = top.hansi;
-  if (top.east_asia) base.east_asia = top.east_asia;
-  if (top.bold) base.bold = top.bold;
-  if (top.italic) base.italic = top.italic;
-}
-
 StyleDef MakeStyle(std::string id, std::string name, StyleType type) {
   StyleDef s;
   s.id = std::move(id);
@@ -39,6 +29,32 @@ bool IsStructure(Kind k) {
 }
 
 }  // namespace
+
+bool FieldCodeFilter::Shows(char16_t c) {
+  switch (c) {
+    case kFieldBegin:
+      in_code_.push_back(true);
+      return false;
+    case kFieldSeparator:
+      if (!in_code_.empty()) in_code_.back() = false;
+      return false;
+    case kFieldEnd:
+      if (!in_code_.empty()) in_code_.pop_back();
+      return false;
+    default:
+      return std::find(in_code_.begin(), in_code_.end(), true) == in_code_.end();
+  }
+}
+
+void CharFormat::Overlay(const CharFormat& top) {
+  if (top.color) color = top.color;
+  if (top.size) size = top.size;
+  if (top.ascii) ascii = top.ascii;
+  if (top.hansi) hansi = top.hansi;
+  if (top.east_asia) east_asia = top.east_asia;
+  if (top.bold) bold = top.bold;
+  if (top.italic) italic = top.italic;
+}
 
 std::string CharFormat::Key() const {
   std::ostringstream out;
@@ -476,12 +492,12 @@ CharFormat Model::EffectiveRun(Pos i) const {
   const StyleDef* s = StyleById(ParagraphFormatOf(para).style_id);
   if (!s) s = DefaultParagraphStyle();
   for (int guard = 0; s && guard < 32; ++guard, s = StyleById(s->based_on)) chain.push_back(s);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) Overlay(out, (*it)->run);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) out.Overlay((*it)->run);
   chain.clear();
   s = StyleById(direct.char_style);
   for (int guard = 0; s && guard < 32; ++guard, s = StyleById(s->based_on)) chain.push_back(s);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) Overlay(out, (*it)->run);
-  Overlay(out, direct);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) out.Overlay((*it)->run);
+  out.Overlay(direct);
   out.char_style = direct.char_style;
   out.link = direct.link;
   return out;

@@ -55,6 +55,18 @@ struct CharFormat {
   std::string extra;       // unknown w:rPr children, as read
   int link = -1;           // index into Model::links (a hyperlink around the run)
   std::string Key() const;
+  // Takes every property `top` sets, keeping the others: how run formats stack on styles.
+  void Overlay(const CharFormat& top);
+};
+
+// Tells, character by character along a story, which characters a reader sees: the field
+// characters and a field's code are hidden, its result is shown.
+class FieldCodeFilter {
+ public:
+  bool Shows(char16_t c);
+
+ private:
+  std::vector<bool> in_code_;  // per open field: still in its code
 };
 
 // Page setup in points. A4 with Word's default margins when a file gives none.

@@ -83,23 +83,11 @@ std::vector<std::pair<std::string, int>> AddedStyles(const Model& m, const std::
 // tabs as spaces, no leading or trailing spaces. start and end bound what is shown.
 std::u16string EntryText(const Model& m, const ParagraphSpan& p, Pos& start, Pos& end) {
   std::u16string out;
-  std::vector<bool> code;
+  FieldCodeFilter fields;
   start = end = -1;
   for (Pos i = p.start; i < p.mark; ++i) {
     char16_t c = m.text[static_cast<std::size_t>(i)];
-    if (c == kFieldBegin) {
-      code.push_back(true);
-      continue;
-    }
-    if (c == kFieldSeparator) {
-      if (!code.empty()) code.back() = false;
-      continue;
-    }
-    if (c == kFieldEnd) {
-      if (!code.empty()) code.pop_back();
-      continue;
-    }
-    if (std::find(code.begin(), code.end(), true) != code.end()) continue;
+    if (!fields.Shows(c)) continue;
     if (m.attrs[static_cast<std::size_t>(i)].kind == Kind::kObject) continue;
     if (c == kTab || c == kLineBreak || c == kPageBreak || c == kColumnBreak) c = u' ';
     if (c < 0x20) continue;
