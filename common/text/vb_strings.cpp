@@ -1,8 +1,8 @@
 #include "common/text/vb_strings.h"
 
 #include <charconv>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "common/errors/automation_error.h"

@@ -5,7 +5,9 @@
 
 namespace forms {
 
-Timer::~Timer() { win32::StopTimer(timer_); }
+Timer::~Timer() {
+  win32::StopTimer(timer_);
+}
 
 void Timer::SetInterval(int ms) {
   if (ms < 0 || ms > 65535) throw korvane::AutomationError(380, "Invalid property value");

@@ -20,7 +20,9 @@ int ButtonWidth(const std::string& caption) {
 }
 }  // namespace
 
-std::string Button::Caption() const { return hwnd_ ? WindowCaption(hwnd_) : caption_; }
+std::string Button::Caption() const {
+  return hwnd_ ? WindowCaption(hwnd_) : caption_;
+}
 
 void Button::SetCaption(const std::string& caption) {
   caption_ = caption;
@@ -30,7 +32,9 @@ void Button::SetCaption(const std::string& caption) {
   }
 }
 
-bool Button::Enabled() const { return hwnd_ ? IsWindowEnabled(hwnd_) != FALSE : enabled_; }
+bool Button::Enabled() const {
+  return hwnd_ ? IsWindowEnabled(hwnd_) != FALSE : enabled_;
+}
 
 void Button::SetEnabled(bool enabled) {
   enabled_ = enabled;
@@ -53,8 +57,8 @@ Button& Toolbar::AddButton(std::string key, std::string caption, int style, std:
     }
   }
   int index = ButtonCount() + 1;
-  buttons_.emplace_back(new Button(*this, index, std::move(key), std::move(caption), style,
-                                   std::move(image)));
+  buttons_.emplace_back(
+      new Button(*this, index, std::move(key), std::move(caption), style, std::move(image)));
   if (hWnd()) Created();
   return *buttons_.back();
 }

@@ -5,7 +5,11 @@
 
 namespace forms {
 
-inline int ToPixels(int twips) { return twips / win32::kTwipsPerPixel; }
-inline int ToTwips(int pixels) { return pixels * win32::kTwipsPerPixel; }
+inline int ToPixels(int twips) {
+  return twips / win32::kTwipsPerPixel;
+}
+inline int ToTwips(int pixels) {
+  return pixels * win32::kTwipsPerPixel;
+}
 
 }  // namespace forms

@@ -155,8 +155,7 @@ SYSTEMTIME VirtualLocalTime() {
   return t;
 }
 
-TimerId AddTimer(DWORD interval, std::function<void()> tick, TimerDelivery delivery,
-                 bool once) {
+TimerId AddTimer(DWORD interval, std::function<void()> tick, TimerDelivery delivery, bool once) {
   if (!tick || (!once && interval == 0)) return 0;
   Loop& loop = TheLoop();
   TimerId id = loop.next_id++;
@@ -180,9 +179,13 @@ TimerId RunLater(DWORD delay_ms, std::function<void()> work, TimerDelivery deliv
   return AddTimer(delay_ms, std::move(work), delivery, true);
 }
 
-void StopTimer(TimerId id) { TheLoop().timers.erase(id); }
+void StopTimer(TimerId id) {
+  TheLoop().timers.erase(id);
+}
 
-void UseVirtualClock() { UseVirtualClock(DefaultStart()); }
+void UseVirtualClock() {
+  UseVirtualClock(DefaultStart());
+}
 
 void UseVirtualClock(const SYSTEMTIME& start) {
   Loop& loop = TheLoop();
@@ -198,18 +201,26 @@ void UseRealClock() {
   SetLocalTimeSource({});
 }
 
-bool VirtualClockInUse() { return TheLoop().is_virtual; }
+bool VirtualClockInUse() {
+  return TheLoop().is_virtual;
+}
 
-void Sleep(DWORD ms) { PassTime(Now() + ms, false); }
+void Sleep(DWORD ms) {
+  PassTime(Now() + ms, false);
+}
 
-DWORD GetTickCount() { return static_cast<DWORD>(Now()); }
+DWORD GetTickCount() {
+  return static_cast<DWORD>(Now());
+}
 
 void DoEvents() {
   DispatchPostedMessages();
   FireDue(true);
 }
 
-void RunMessageLoopFor(DWORD ms) { PassTime(Now() + ms, true); }
+void RunMessageLoopFor(DWORD ms) {
+  PassTime(Now() + ms, true);
+}
 
 bool RunMessageLoopUntil(const std::function<bool()>& done) {
   Millis give_up = Now() + kModalGiveUp;
@@ -224,7 +235,9 @@ bool RunMessageLoopUntil(const std::function<bool()>& done) {
   }
 }
 
-void SetIdleHandler(IdleHandler handler) { TheLoop().idle = std::move(handler); }
+void SetIdleHandler(IdleHandler handler) {
+  TheLoop().idle = std::move(handler);
+}
 
 void ResetMessageLoop() {
   Loop& loop = TheLoop();

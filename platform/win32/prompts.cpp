@@ -20,8 +20,7 @@ class DefaultPrompts final : public Prompts {
  public:
   int MsgBox(const std::string& prompt, int buttons, const std::string& title) override {
     int answer = DefaultAnswer(buttons);
-    PrintPrompt(("msgbox " + std::to_string(buttons)).c_str(), title, prompt,
-                AnswerName(answer));
+    PrintPrompt(("msgbox " + std::to_string(buttons)).c_str(), title, prompt, AnswerName(answer));
     return answer;
   }
 };
@@ -48,9 +47,13 @@ Prompts& CurrentPrompts() {
   return current ? *current : fallback;
 }
 
-void SetPrompts(Prompts* prompts) { current = prompts; }
+void SetPrompts(Prompts* prompts) {
+  current = prompts;
+}
 
-int MousePointer() { return mouse_pointer; }
+int MousePointer() {
+  return mouse_pointer;
+}
 
 void SetMousePointer(int pointer) {
   mouse_pointer = pointer;
@@ -59,12 +62,18 @@ void SetMousePointer(int pointer) {
 
 MsgBoxButtons ButtonsOf(int buttons) {
   switch (buttons & 0x0F) {
-    case 1: return {{vbOK, vbCancel}, 2};
-    case 2: return {{vbAbort, vbRetry, vbIgnore}, 3};
-    case 3: return {{vbYes, vbNo, vbCancel}, 3};
-    case 4: return {{vbYes, vbNo}, 2};
-    case 5: return {{vbRetry, vbCancel}, 2};
-    default: return {{vbOK}, 1};
+    case 1:
+      return {{vbOK, vbCancel}, 2};
+    case 2:
+      return {{vbAbort, vbRetry, vbIgnore}, 3};
+    case 3:
+      return {{vbYes, vbNo, vbCancel}, 3};
+    case 4:
+      return {{vbYes, vbNo}, 2};
+    case 5:
+      return {{vbRetry, vbCancel}, 2};
+    default:
+      return {{vbOK}, 1};
   }
 }
 
@@ -77,14 +86,22 @@ int DefaultAnswer(int buttons) {
 
 const char* AnswerName(int answer) {
   switch (answer) {
-    case vbOK: return "OK";
-    case vbCancel: return "Cancel";
-    case vbAbort: return "Abort";
-    case vbRetry: return "Retry";
-    case vbIgnore: return "Ignore";
-    case vbYes: return "Yes";
-    case vbNo: return "No";
-    default: return "";
+    case vbOK:
+      return "OK";
+    case vbCancel:
+      return "Cancel";
+    case vbAbort:
+      return "Abort";
+    case vbRetry:
+      return "Retry";
+    case vbIgnore:
+      return "Ignore";
+    case vbYes:
+      return "Yes";
+    case vbNo:
+      return "No";
+    default:
+      return "";
   }
 }
 

@@ -55,8 +55,12 @@ std::string ScriptedPrompts::InputBox(const std::string& prompt, const std::stri
 }
 
 std::string ScriptedPrompts::ShowOpen(const FileDialogRequest& request) {
-  PromptRecord record{"filedialog", request.title.empty() ? "打开" : request.title,
-                      request.filter, std::nullopt, "", false};
+  PromptRecord record{"filedialog",
+                      request.title.empty() ? "打开" : request.title,
+                      request.filter,
+                      std::nullopt,
+                      "",
+                      false};
   if (auto given = Next()) {
     record.answer = AnswerFromName(*given) == vbCancel ? "" : *given;
     record.from_queue = true;

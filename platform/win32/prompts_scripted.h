@@ -18,12 +18,12 @@
 namespace korvane {
 
 struct PromptRecord {
-  std::string kind;          // "msgbox", "inputbox", "filedialog"
+  std::string kind;  // "msgbox", "inputbox", "filedialog"
   std::string title;
-  std::string text;          // the message, the input box's prompt, the dialog's filter
-  std::optional<int> code;   // the message box's button-and-icon code
-  std::string answer;        // the button's name, or the text returned ("" for Cancel)
-  bool from_queue = false;   // false: the default was taken
+  std::string text;         // the message, the input box's prompt, the dialog's filter
+  std::optional<int> code;  // the message box's button-and-icon code
+  std::string answer;       // the button's name, or the text returned ("" for Cancel)
+  bool from_queue = false;  // false: the default was taken
 };
 
 class ScriptedPrompts final : public Prompts {

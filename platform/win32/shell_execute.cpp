@@ -54,7 +54,7 @@ std::intptr_t ShellExecuteA(HWND owner, const char* operation, const std::string
     SetLastError(ERROR_FILE_NOT_FOUND);
     return SE_ERR_FNF;
   }
-  ProgramStart start{owner, operation ? operation : "open", file, parameters, directory,
+  ProgramStart start{owner,       operation ? operation : "open", file, parameters, directory,
                      show_command};
   Program run = program->second;  // the program may register others while it starts
   run(start);

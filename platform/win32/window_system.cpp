@@ -25,8 +25,8 @@ struct Window {
   DWORD style = 0;
   DWORD ex_style = 0;
   int id = 0;
-  HWND parent = 0;  // 0: the desktop
-  RECT rect;        // in the parent's client coordinates
+  HWND parent = 0;             // 0: the desktop
+  RECT rect;                   // in the parent's client coordinates
   std::vector<HWND> children;  // Z order, top first
   WNDPROC proc;
   std::string key;
@@ -75,14 +75,18 @@ Window* FindOrFail(HWND hwnd) {
   return window;
 }
 
-HWND AsParent(HWND hwnd) { return hwnd == kDesktop ? 0 : hwnd; }
+HWND AsParent(HWND hwnd) {
+  return hwnd == kDesktop ? 0 : hwnd;
+}
 
 std::vector<HWND>& SiblingList(HWND parent) {
   if (parent == 0) return TheDesktop().top_level;
   return Find(parent)->children;
 }
 
-bool IsTopmost(const Window& w) { return w.parent == 0 && (w.ex_style & WS_EX_TOPMOST); }
+bool IsTopmost(const Window& w) {
+  return w.parent == 0 && (w.ex_style & WS_EX_TOPMOST);
+}
 
 void Unlink(Window& w) {
   auto& list = SiblingList(w.parent);
@@ -99,7 +103,9 @@ void LinkAtTop(Window& w) {
   list.insert(at, w.hwnd);
 }
 
-void LinkAtBottom(Window& w) { SiblingList(w.parent).push_back(w.hwnd); }
+void LinkAtBottom(Window& w) {
+  SiblingList(w.parent).push_back(w.hwnd);
+}
 
 struct Frame {
   int border = 0;
@@ -125,8 +131,7 @@ RECT ClientOf(const Window& w) {
   Frame frame = FrameOf(w);
   RECT client;
   client.right = std::max<LONG>(0, w.rect.right - w.rect.left - 2 * frame.border);
-  client.bottom =
-      std::max<LONG>(0, w.rect.bottom - w.rect.top - 2 * frame.border - frame.caption);
+  client.bottom = std::max<LONG>(0, w.rect.bottom - w.rect.top - 2 * frame.border - frame.caption);
   return client;
 }
 
@@ -155,9 +160,9 @@ void Resized(HWND hwnd, const RECT& client_before) {
   if (!w) return;
   RECT client = ClientOf(*w);
   if (client.right != client_before.right || client.bottom != client_before.bottom) {
-    SendMessageA(hwnd, WM_SIZE, 0,
-                 MAKELPARAM(static_cast<unsigned>(client.right),
-                            static_cast<unsigned>(client.bottom)));
+    SendMessageA(
+        hwnd, WM_SIZE, 0,
+        MAKELPARAM(static_cast<unsigned>(client.right), static_cast<unsigned>(client.bottom)));
   }
 }
 
@@ -182,9 +187,9 @@ void RegisterClassA(const std::string& class_name, WNDPROC proc) {
   classes.emplace_back(class_name, std::move(proc));
 }
 
-HWND CreateWindowExA(DWORD ex_style, const std::string& class_name,
-                     const std::string& window_name, DWORD style, int x, int y, int width,
-                     int height, HWND parent, int id, WNDPROC proc) {
+HWND CreateWindowExA(DWORD ex_style, const std::string& class_name, const std::string& window_name,
+                     DWORD style, int x, int y, int width, int height, HWND parent, int id,
+                     WNDPROC proc) {
   parent = AsParent(parent);
   if (parent != 0 && !FindOrFail(parent)) return 0;
   Desktop& desktop = TheDesktop();
@@ -232,8 +237,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM /*wparam*/, LPARAM lparam
       return 0;
     case BM_CLICK:
       if (SameClass(w->class_name, "Button") && !(w->style & WS_DISABLED) && w->parent) {
-        SendMessageA(w->parent, WM_COMMAND,
-                     MAKEWPARAM(static_cast<unsigned>(w->id), BN_CLICKED),
+        SendMessageA(w->parent, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(w->id), BN_CLICKED),
                      static_cast<LPARAM>(hwnd));
       }
       return 0;
@@ -293,8 +297,7 @@ HWND FindWindowA(const char* class_name, const char* window_name) {
   return FindWindowExA(0, 0, class_name, window_name);
 }
 
-HWND FindWindowExA(HWND parent, HWND child_after, const char* class_name,
-                   const char* window_name) {
+HWND FindWindowExA(HWND parent, HWND child_after, const char* class_name, const char* window_name) {
   parent = AsParent(parent);
   if (parent != 0 && !FindOrFail(parent)) return 0;
   const std::vector<HWND>& list = SiblingList(parent);
@@ -321,11 +324,17 @@ HWND GetWindow(HWND hwnd, UINT command) {
   const std::vector<HWND>& list = SiblingList(w->parent);
   auto at = std::find(list.begin(), list.end(), hwnd);
   switch (command) {
-    case GW_HWNDFIRST: return list.front();
-    case GW_HWNDLAST: return list.back();
-    case GW_HWNDNEXT: return at + 1 == list.end() ? 0 : *(at + 1);
-    case GW_HWNDPREV: return at == list.begin() ? 0 : *(at - 1);
-    default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+    case GW_HWNDFIRST:
+      return list.front();
+    case GW_HWNDLAST:
+      return list.back();
+    case GW_HWNDNEXT:
+      return at + 1 == list.end() ? 0 : *(at + 1);
+    case GW_HWNDPREV:
+      return at == list.begin() ? 0 : *(at - 1);
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
   }
 }
 
@@ -351,7 +360,9 @@ HWND SetParent(HWND child, HWND new_parent) {
   return old == 0 ? kDesktop : old;
 }
 
-HWND GetDesktopWindow() { return kDesktop; }
+HWND GetDesktopWindow() {
+  return kDesktop;
+}
 
 int GetWindowTextA(HWND hwnd, std::string& text, int max_count) {
   text.clear();
@@ -367,8 +378,7 @@ int GetWindowTextLengthA(HWND hwnd) {
 
 BOOL SetWindowTextA(HWND hwnd, const std::string& text) {
   if (!FindOrFail(hwnd)) return FALSE;
-  return SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())) ? TRUE
-                                                                                    : FALSE;
+  return SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())) ? TRUE : FALSE;
 }
 
 int GetClassNameA(HWND hwnd, std::string& class_name, int max_count) {
@@ -382,10 +392,15 @@ LONG GetWindowLongA(HWND hwnd, int index) {
   Window* w = FindOrFail(hwnd);
   if (!w) return 0;
   switch (index) {
-    case GWL_STYLE: return static_cast<LONG>(w->style);
-    case GWL_EXSTYLE: return static_cast<LONG>(w->ex_style);
-    case GWL_ID: return w->id;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+    case GWL_STYLE:
+      return static_cast<LONG>(w->style);
+    case GWL_EXSTYLE:
+      return static_cast<LONG>(w->ex_style);
+    case GWL_ID:
+      return w->id;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
   }
 }
 
@@ -395,10 +410,17 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   LONG old = GetWindowLongA(hwnd, index);
   RECT client_before = ClientOf(*w);
   switch (index) {
-    case GWL_STYLE: w->style = static_cast<DWORD>(value); break;
-    case GWL_EXSTYLE: w->ex_style = static_cast<DWORD>(value); break;
-    case GWL_ID: w->id = value; break;
-    default: return 0;
+    case GWL_STYLE:
+      w->style = static_cast<DWORD>(value);
+      break;
+    case GWL_EXSTYLE:
+      w->ex_style = static_cast<DWORD>(value);
+      break;
+    case GWL_ID:
+      w->id = value;
+      break;
+    default:
+      return 0;
   }
   Resized(hwnd, client_before);
   return old;
@@ -456,16 +478,24 @@ BOOL ShowWindow(HWND hwnd, int command) {
   BOOL was_visible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
   RECT client_before = ClientOf(*w);
   switch (command) {
-    case SW_HIDE: SetVisibleBit(*w, false); break;
+    case SW_HIDE:
+      SetVisibleBit(*w, false);
+      break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
       w->style = (w->style | WS_MINIMIZE | WS_VISIBLE) & ~WS_MAXIMIZE;
       break;
-    case SW_SHOWMAXIMIZED: w->style = (w->style | WS_MAXIMIZE | WS_VISIBLE) & ~WS_MINIMIZE; break;
+    case SW_SHOWMAXIMIZED:
+      w->style = (w->style | WS_MAXIMIZE | WS_VISIBLE) & ~WS_MINIMIZE;
+      break;
     case SW_SHOWNORMAL:
-    case SW_RESTORE: w->style = (w->style | WS_VISIBLE) & ~(WS_MINIMIZE | WS_MAXIMIZE); break;
-    default: SetVisibleBit(*w, true); break;
+    case SW_RESTORE:
+      w->style = (w->style | WS_VISIBLE) & ~(WS_MINIMIZE | WS_MAXIMIZE);
+      break;
+    default:
+      SetVisibleBit(*w, true);
+      break;
   }
   Resized(hwnd, client_before);
   return was_visible;
@@ -480,7 +510,9 @@ BOOL CloseWindow(HWND hwnd) {
   return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return Find(hwnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hwnd) {
+  return Find(hwnd) ? TRUE : FALSE;
+}
 
 BOOL IsWindowVisible(HWND hwnd) {
   for (Window* w = Find(hwnd); w; w = w->parent ? Find(w->parent) : nullptr) {
@@ -525,7 +557,9 @@ HWND SetFocus(HWND hwnd) {
   return before;
 }
 
-HWND GetFocus() { return TheDesktop().focus; }
+HWND GetFocus() {
+  return TheDesktop().focus;
+}
 
 BOOL GetClientRect(HWND hwnd, RECT& rect) {
   Window* w = FindOrFail(hwnd);
@@ -545,9 +579,12 @@ BOOL GetWindowRect(HWND hwnd, RECT& rect) {
 
 int GetSystemMetrics(int index) {
   switch (index) {
-    case SM_CXSCREEN: return TheDesktop().screen_width;
-    case SM_CYSCREEN: return TheDesktop().screen_height;
-    default: return 0;
+    case SM_CXSCREEN:
+      return TheDesktop().screen_width;
+    case SM_CYSCREEN:
+      return TheDesktop().screen_height;
+    default:
+      return 0;
   }
 }
 
@@ -598,6 +635,8 @@ void SetScreenSize(int width, int height) {
   TheDesktop().screen_height = height;
 }
 
-void ResetDesktop() { TheDesktop() = Desktop(); }
+void ResetDesktop() {
+  TheDesktop() = Desktop();
+}
 
 }  // namespace win32

@@ -19,9 +19,9 @@ void RegisterClassA(const std::string& class_name, WNDPROC proc);
 
 // `id` is the control ID (GWL_ID) reported with WM_COMMAND. A parent of 0 makes a
 // top-level window; a stale parent fails with 0.
-HWND CreateWindowExA(DWORD ex_style, const std::string& class_name,
-                     const std::string& window_name, DWORD style, int x, int y, int width,
-                     int height, HWND parent, int id = 0, WNDPROC proc = {});
+HWND CreateWindowExA(DWORD ex_style, const std::string& class_name, const std::string& window_name,
+                     DWORD style, int x, int y, int width, int height, HWND parent, int id = 0,
+                     WNDPROC proc = {});
 void SetWindowProc(HWND hwnd, WNDPROC proc);
 
 // WM_SETTEXT sets the caption; WM_GETTEXTLENGTH gives its length; WM_CLOSE destroys the

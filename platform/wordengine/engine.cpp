@@ -53,11 +53,14 @@ std::shared_ptr<WindowHost> DesktopWindowHost();
 std::shared_ptr<Layout> MakePageLayout();  // layout_engine.h
 
 EngineHooks& Hooks() {
-  static EngineHooks hooks{
-      MakePageLayout(), DesktopWindowHost(), PrintDocument, ConvertWithPdfMaker, ImportHtml,
-      [](const std::string& package, const std::string& password) {
-        return EncryptPackage(package, password);
-      }};
+  static EngineHooks hooks{MakePageLayout(),
+                           DesktopWindowHost(),
+                           PrintDocument,
+                           ConvertWithPdfMaker,
+                           ImportHtml,
+                           [](const std::string& package, const std::string& password) {
+                             return EncryptPackage(package, password);
+                           }};
   return hooks;
 }
 

@@ -19,10 +19,16 @@ ClS_FJ::ClS_FJ() : FrmFj_(std::make_unique<Frm_FJ>()) {
   FrmFj_->Load();
 }
 
-ClS_FJ::~ClS_FJ() { FrmFj_->Unload(); }
+ClS_FJ::~ClS_FJ() {
+  FrmFj_->Unload();
+}
 
-void ClS_FJ::Init(bool& IsRooNode) { FrmFj_->Init(IsRooNode); }
+void ClS_FJ::Init(bool& IsRooNode) {
+  FrmFj_->Init(IsRooNode);
+}
 
-void ClS_FJ::CloseFrm() { FrmFj_->Unload(); }
+void ClS_FJ::CloseFrm() {
+  FrmFj_->Unload();
+}
 
 }  // namespace korvane::pdf

@@ -12,13 +12,13 @@ namespace infozip {
 inline constexpr int ZE_OK = 0;
 inline constexpr int ZE_MEM = 4;
 inline constexpr int ZE_FORM = 3;
-inline constexpr int ZE_NONE = 12;   // nothing to do: no name matched a file
+inline constexpr int ZE_NONE = 12;  // nothing to do: no name matched a file
 inline constexpr int ZE_WRITE = 14;
 inline constexpr int ZE_CREAT = 15;
 inline constexpr int ZE_PARMS = 16;  // bad arguments, such as two entries of one name
 inline constexpr int ZE_OPEN = 18;   // a file could not be read
 inline constexpr int PK_OK = 0;
-inline constexpr int PK_WARN = 1;    // some entries were skipped (unsafe or links)
+inline constexpr int PK_WARN = 1;  // some entries were skipped (unsafe or links)
 inline constexpr int PK_ERR = 2;
 inline constexpr int PK_BADERR = 3;  // a damaged archive
 inline constexpr int PK_NOZIP = 9;   // not a zip archive, or no such file
@@ -33,8 +33,8 @@ struct ZPOPT {
        fNoDirEntries = false, fExcludeDate = false, fIncludeDate = false, fVerbose = false,
        fQuiet = false, fCRLF_LF = false, fLF_CRLF = false, fJunkDir = false, fRecurse = false,
        fGrow = false, fForce = false, fMove = false, fDeleteEntries = false, fUpdate = false,
-       fFreshen = false, fJunkSFX = false, fLatestTime = false, fComment = false,
-       fOffsets = false, fPrivilege = false, fEncryption = false, fRepair = false;
+       fFreshen = false, fJunkSFX = false, fLatestTime = false, fComment = false, fOffsets = false,
+       fPrivilege = false, fEncryption = false, fRepair = false;
   char fLevel = 0;  // '0'..'9'; the byte 0 is the library's default level
 };
 

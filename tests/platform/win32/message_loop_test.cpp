@@ -62,7 +62,8 @@ TEST_F(MessageLoopTest, ATimerIsNotReenteredFromANestedLoopAndMayStopItself) {
 
 TEST_F(MessageLoopTest, ModalLoopEndsWhenDoneAndGivesUpWhenNothingCanEndIt) {
   bool hidden = false;
-  RunLater(700, [&] { hidden = true; }, TimerDelivery::kMessageLoop);
+  RunLater(
+      700, [&] { hidden = true; }, TimerDelivery::kMessageLoop);
   EXPECT_TRUE(RunMessageLoopUntil([&] { return hidden; }));
   EXPECT_EQ(GetTickCount(), 700u);
 

@@ -24,9 +24,9 @@ TEST(ShellExecuteTest, StartsTheStandInInstalledAtThePathOrReportsWhatIsMissing)
   EXPECT_EQ(starts[0].operation, "open");
   EXPECT_EQ(starts[0].directory, "C:\\");
 
-  EXPECT_EQ(ShellExecuteA(0, nullptr, "C:\\Program Files\\PDF文件分割合并软件\\Missing.exe", "",
-                          "", 1),
-            SE_ERR_FNF);
+  EXPECT_EQ(
+      ShellExecuteA(0, nullptr, "C:\\Program Files\\PDF文件分割合并软件\\Missing.exe", "", "", 1),
+      SE_ERR_FNF);
   EXPECT_EQ(ShellExecuteA(0, nullptr, "C:\\Tools\\Other.exe", "", "", 1), SE_ERR_FNF);
   EXPECT_EQ(ShellExecuteA(0, nullptr, "C:\\Nowhere\\PdfPage.exe", "", "", 1), SE_ERR_PNF);
   EXPECT_EQ(starts.size(), 1u);
