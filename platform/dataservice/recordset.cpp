@@ -202,14 +202,15 @@ class Dynaset : public Recordset {
     for (std::size_t i : set) {
       assignments += (assignments.empty() ? "" : ",") + Quote(columns_[i].origin) + "=?";
     }
-    Statement s =
-        db_->Prepare("UPDATE " + Quote(table_) + " SET " + assignments + " WHERE rowid=?", true);
+    // The row's rowid changes with its INTEGER PRIMARY KEY; a later Edit must find it.
+    Statement s = db_->Prepare(
+        "UPDATE " + Quote(table_) + " SET " + assignments + " WHERE rowid=? RETURNING rowid", true);
     int n = 0;
     for (std::size_t i : set) s.Bind(++n, buffer_[i]);
     s.Bind(++n, rowids_[pos_]);
-    s.Step();
-    if (sqlite3_changes(db_->handle()) == 0) {
-      throw AutomationError(kRecordIsDeleted, "Record is deleted.");
+    if (!s.Step()) throw AutomationError(kRecordIsDeleted, "Record is deleted.");
+    rowids_[pos_] = sqlite3_column_int64(s.get(), 0);
+    while (s.Step()) {
     }
   }
 
@@ -236,6 +237,31 @@ void DynasetField::SetValue(const FieldValue& value) {
 }
 
 constexpr const char* kRowidName = "korvane$rowid";
+
+// Clears the origin of every column that comes from an item with parentheses: a scalar
+// subquery would otherwise write its value into the row's own column of that name. All
+// stars of a single-table query expand to the same columns.
+void KeepPlainColumns(const std::vector<SingleTableQuery::Item>& items,
+                      std::vector<Column>& columns) {
+  const auto stars = static_cast<std::size_t>(
+      std::count_if(items.begin(), items.end(), [](const auto& i) { return i.star; }));
+  const std::size_t others = items.size() - stars;
+  const bool mapped =
+      columns.size() >= others &&
+      (stars == 0 ? columns.size() == others : (columns.size() - others) % stars == 0);
+  if (!mapped) {
+    for (Column& c : columns) c.origin.clear();  // unsure which is which: read-only
+    return;
+  }
+  const std::size_t per_star = stars == 0 ? 0 : (columns.size() - others) / stars;
+  std::size_t next = 0;
+  for (const auto& item : items) {
+    const std::size_t width = item.star ? per_star : 1;
+    for (std::size_t k = 0; k < width; ++k, ++next) {
+      if (!item.plain) columns[next].origin.clear();
+    }
+  }
+}
 
 }  // namespace
 
@@ -275,6 +301,7 @@ std::shared_ptr<Recordset> OpenDynaset(const std::shared_ptr<Connection>& db,
     }
     columns.push_back(std::move(c));
   }
+  if (!table.empty()) KeepPlainColumns(shape.items, columns);
   std::vector<std::vector<FieldValue>> rows;
   std::vector<std::int64_t> rowids;
   while (stmt->Step()) {

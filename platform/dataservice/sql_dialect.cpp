@@ -248,6 +248,25 @@ SingleTableQuery AnalyzeQuery(std::string_view sql) {
     if (from == 0 && t.IsWord(m, "from")) from = m;
   }
   if (from == 0 || !IsName(t, from + 1)) return q;
+  SingleTableQuery::Item item{false, true};
+  std::size_t item_begin = n;
+  depth = 0;
+  for (std::size_t m = n; m <= from; ++m) {
+    if (m == from || (depth == 0 && t.IsPunct(m, ','))) {
+      item.star =
+          m > item_begin && t.IsPunct(m - 1, '*') && (m - 1 == item_begin || t.IsPunct(m - 2, '.'));
+      q.items.push_back(item);
+      item = {false, true};
+      item_begin = m + 1;
+      continue;
+    }
+    if (t.IsPunct(m, '(')) {
+      ++depth;
+      item.plain = false;
+    } else if (t.IsPunct(m, ')')) {
+      --depth;
+    }
+  }
   std::size_t m = from + 1;
   if (t.IsPunct(m + 1, '.')) {
     if (!IsName(t, m + 2)) return q;

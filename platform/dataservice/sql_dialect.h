@@ -30,6 +30,13 @@ struct SingleTableQuery {
   bool single_table = false;
   std::string table;
   std::size_t select_end = 0;
+  // The select list's items in order. SQLite reports a scalar subquery's column as the
+  // origin of its result, so an item with parentheses is never a column to write to.
+  struct Item {
+    bool star = false;   // "*" or "name.*"
+    bool plain = false;  // no parentheses
+  };
+  std::vector<Item> items;
 };
 SingleTableQuery AnalyzeQuery(std::string_view translated_sql);
 

@@ -365,5 +365,33 @@ TEST_F(DataServiceTest, SampleSettingsNameColumnsOfTheBidOpeningTable) {
   }
 }
 
+TEST_F(DataServiceTest, ASubqueryColumnIsNotWrittenIntoTheRowsOwnColumn) {
+  // SQLite names the subquery's NODE_NAME as the column's origin; writing it would rename
+  // this row instead of its parent.
+  auto rs = Open(
+      "select *, (select p.NODE_NAME from T_PROJECT_TREE p where p.NODE_ID=t.PARENT_NOED_ID) "
+      "as PARENT_NAME from T_PROJECT_TREE t where NODE_ID=6");
+  const FieldValue parent = rs->Fields("PARENT_NAME").Value();
+  rs->Edit();
+  ErrorOf(kCannotUpdate, [&] { rs->Fields("PARENT_NAME").SetValue(std::string("moved")); });
+  rs->Fields("PAGE_COUNT").SetValue(std::int64_t{9});  // the star's columns stay writable
+  rs->Update();
+  EXPECT_EQ(ds_->CountRows("T_PROJECT_TREE", "NODE_NAME='moved'"), 0);
+  EXPECT_EQ(ds_->CountRows("T_PROJECT_TREE", "NODE_ID=6 and PAGE_COUNT=9"), 1);
+  EXPECT_EQ(Open("select NODE_NAME from T_PROJECT_TREE where NODE_ID=5")->Fields(0).Value(),
+            parent);
+}
+
+TEST_F(DataServiceTest, AnEditedKeyKeepsTheRowForTheNextEdit) {
+  auto rs = Open("select NODE_ID, NODE_NAME from T_PROJECT_TREE where NODE_ID=6");
+  rs->Edit();
+  rs->Fields("NODE_ID").SetValue(std::int64_t{600});
+  rs->Update();
+  rs->Edit();
+  rs->Fields("NODE_NAME").SetValue(std::string("renamed"));
+  rs->Update();
+  EXPECT_EQ(ds_->CountRows("T_PROJECT_TREE", "NODE_ID=600 and NODE_NAME='renamed'"), 1);
+}
+
 }  // namespace
 }  // namespace dataservice

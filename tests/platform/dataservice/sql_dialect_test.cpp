@@ -82,6 +82,16 @@ TEST(AnalyzeQuery, FindsTheOneTableWhoseRowsCanBeWritten) {
   }
 }
 
+TEST(AnalyzeQuery, TellsStarsAndItemsWithParenthesesApart) {
+  // '*' a star, 'p' a plain item, '(' one with parentheses.
+  const SingleTableQuery q = AnalyzeQuery(
+      "select t.*, a * b, (select max(b) from u, v) as m, count(x), [NODE_ID] n, * from T t");
+  ASSERT_TRUE(q.single_table);
+  std::string shape;
+  for (const auto& item : q.items) shape += item.star ? '*' : item.plain ? 'p' : '(';
+  EXPECT_EQ(shape, "*p((p*");
+}
+
 TEST(IsPlainName, AcceptsOnlyIdentifiers) {
   EXPECT_TRUE(IsPlainName("T_PROJECT_TREE"));
   EXPECT_TRUE(IsPlainName("Node_ID"));
