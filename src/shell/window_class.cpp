@@ -1,8 +1,22 @@
 #include "src/shell/window_class.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "src/shell/ports/forms/screen.h"
 
 namespace korvane::shell {
+namespace {
+
+// A host window can be wider than a Long holds in twips; the size is capped there instead
+// of overflowing.
+std::int32_t PixelsToTwips(win32::LONG pixels) {
+  std::int64_t twips = std::int64_t{pixels} * win32::kTwipsPerPixel;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      twips, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
 
 void WindowClassSurface::ParentResize(std::int32_t Width, std::int32_t Height) {
   form_.Move(0, 0, Width, Height);
@@ -17,7 +31,7 @@ void WindowClassSurface::Show(bool Modal, std::int32_t hp) {
     form_.Move(0, 0, form_.Width(), form_.Height());
     win32::RECT client;
     win32::GetClientRect(hp, client);
-    ParentResize(client.right * win32::kTwipsPerPixel, client.bottom * win32::kTwipsPerPixel);
+    ParentResize(PixelsToTwips(client.right), PixelsToTwips(client.bottom));
     win32::ShowWindow(hwnd, win32::SW_SHOW);
     win32::SetFocus(hp);
     properties_.isChild = true;

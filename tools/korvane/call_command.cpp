@@ -8,6 +8,7 @@
 
 #include "tools/korvane/command.h"
 #include "tools/korvane/script_session.h"
+#include "tools/korvane/variant_json.h"
 
 namespace korvane::tool {
 namespace {
@@ -17,10 +18,16 @@ int RunCall(const Args& args) {
     std::cerr << "usage: korvane call PROGID MEMBER [ARG...]\n";
     return 2;
   }
-  nlohmann::ordered_json values = nlohmann::ordered_json::array();
+  json values = json::array();
   for (std::size_t i = 2; i < args.size(); ++i) {
-    nlohmann::ordered_json value = nlohmann::ordered_json::parse(args[i], nullptr, false);
-    values.push_back(value.is_discarded() ? nlohmann::ordered_json(args[i]) : value);
+    bool too_deep = false;
+    json value = ParseJson(args[i], &too_deep);
+    if (too_deep) {
+      std::cerr << "korvane: argument " << i - 1 << " nests deeper than " << kMaxJsonDepth
+                << " levels\n";
+      return 2;
+    }
+    values.push_back(value.is_discarded() ? json(args[i]) : value);
   }
   ScriptSession session(std::cout);
   // The object's creation prints nothing unless it fails.

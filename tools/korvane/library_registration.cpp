@@ -34,6 +34,17 @@ void EnsureKorvaneRegistered() {
   auto registered = registry.GetValue(key);
   bool current = registered && fs::path(*registered) == library &&
                  fs::last_write_time(file, ec) >= fs::last_write_time(library, ec) && !ec;
+  // The loader opens whatever library a class key names: a Korvane class or ProgID that
+  // points anywhere else is written again by registering.
+  for (const auto& id : shell::kClassIdentities) {
+    std::string clsid_key = std::string(com::kClassesRoot) + "\\CLSID\\" + std::string(id.clsid);
+    auto server = registry.GetValue(clsid_key + "\\InprocServer32");
+    auto progid =
+        registry.GetValue(std::string(com::kClassesRoot) + "\\" + id.ProgId() + "\\CLSID");
+    if ((server && fs::path(*server) != library) || (progid && *progid != id.clsid)) {
+      current = false;
+    }
+  }
   if (current) return;
   com::HRESULT hr = com::CallServerEntryPoint(library.string(), "DllRegisterServer");
   if (hr != com::S_OK) {

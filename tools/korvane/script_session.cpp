@@ -117,7 +117,15 @@ bool ScriptSession::RunScript(std::istream& in) {
 }
 
 bool ScriptSession::RunLine(const std::string& line) {
-  json op = json::parse(line, nullptr, false);
+  bool too_deep = false;
+  json op = ParseJson(line, &too_deep);
+  if (too_deep) {
+    Print({{"error",
+            {{"number", kBadScript},
+             {"description",
+              "the line nests deeper than " + std::to_string(kMaxJsonDepth) + " levels"}}}});
+    return false;
+  }
   if (op.is_discarded() || !op.is_object()) {
     Print({{"error",
             {{"number", kBadScript}, {"description", "the line is not a JSON object: " + line}}}});

@@ -81,6 +81,19 @@ com::Variant JsonToVariant(const json& value, const JsonNames& names) {
   com::Fail(com::err::kTypeMismatch, "Type mismatch: no automation value for " + value.dump());
 }
 
+json ParseJson(const std::string& text, bool* too_deep) {
+  bool deep = false;
+  json value = json::parse(
+      text,
+      [&deep](int depth, json::parse_event_t, json&) {
+        if (depth > kMaxJsonDepth) deep = true;
+        return !deep;
+      },
+      false);
+  if (too_deep) *too_deep = deep;
+  return deep ? json(json::value_t::discarded) : value;
+}
+
 std::string Dump(const json& value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }

@@ -27,6 +27,12 @@ struct JsonNames {
 };
 com::Variant JsonToVariant(const json& value, const JsonNames& names);
 
+// Parses one JSON text, discarded (is_discarded) when malformed or nested deeper than
+// kMaxJsonDepth, which then sets `too_deep`: copying and printing a value recurse once per
+// level, and a script line of a million brackets must not exhaust the stack.
+inline constexpr int kMaxJsonDepth = 64;
+json ParseJson(const std::string& text, bool* too_deep = nullptr);
+
 // A line of output: UTF-8 kept as it is, bytes that are not UTF-8 replaced.
 std::string Dump(const json& value);
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -87,6 +89,9 @@ TEST(KorvaneRun, BadOperationsAreAnsweredAndTheScriptGoesOn) {
     const char* says;  // part of the description
   };
   const json fj = "fj";
+  // Nesting that deep would exhaust the stack when the line's value is copied or printed.
+  const std::string deep = R"({"op":"call","obj":"fj","member":"Init","args":)" +
+                           std::string(100000, '[') + std::string(100000, ']') + "}";
   const Case cases[] = {
       {{{"op", "call"}, {"obj", fj}, {"member", "Nope"}, {"args", json::array()}}, 438, "Nope"},
       {{{"op", "get"}, {"obj", fj}, {"prop", "Nope"}}, 438, "Nope"},
@@ -117,6 +122,7 @@ TEST(KorvaneRun, BadOperationsAreAnsweredAndTheScriptGoesOn) {
       {{{"op", "frobnicate"}}, 5, "frobnicate"},
       {"{\"op\":", 5, "not a JSON object"},
       {"[1,2]", 5, "not a JSON object"},
+      {deep, 5, "deeper than"},
       {{{"op", "window"}, {"as", "w"}, {"width", 0}, {"height", 10}}, 5, "positive"},
       {{{"op", "window"}, {"as", "w"}, {"width", "wide"}}, 5, "whole number"},
       {{{"op", "click"}, {"window", "nohost"}, {"key", "AddFj"}}, 5, "nohost"},
@@ -148,6 +154,30 @@ TEST(KorvaneRun, BadOperationsAreAnsweredAndTheScriptGoesOn) {
   }
   EXPECT_EQ(out.back()["result"], "after");
   EXPECT_EQ(status, 1);
+}
+
+// The loader opens the library a class key names; a registry whose Korvane class key names
+// another library is written again before any object is created.
+TEST(KorvaneRun, AClassKeyNamingAnotherLibraryIsRegisteredAgain) {
+  korvane::testing::TempPrefix prefix;
+  const json op = {{"op", "new"}, {"progid", "Korvane.HandleFile"}, {"as", "h"}};
+  ASSERT_TRUE(korvane::testing::RunScript(prefix, {op})[0].contains("created"));
+  const std::filesystem::path reg = prefix.root() / "system.reg";
+  std::ifstream in(reg);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string content = text.str();
+  const std::string key =
+      "[HKEY_CLASSES_ROOT\\CLSID\\{DC696812-00D0-4B2A-971F-304921E59465}\\InprocServer32]\n@=\"";
+  std::size_t at = content.find(key);
+  ASSERT_NE(at, std::string::npos) << content;
+  at += key.size();
+  content.replace(at, content.find('"', at) - at, "/nonexistent/other.so");
+  std::ofstream(reg, std::ios::trunc) << content;
+  auto out = korvane::testing::RunScript(prefix, {op});
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_TRUE(out[0].contains("created")) << out[0];
 }
 
 TEST(KorvaneCall, TakesJsonOrBareArgumentsAndPrintsTheByRefValues) {
