@@ -7,14 +7,14 @@
 // rows. Along with the file comes where each bookmark must land, worked out from the text
 // written, in UTF-16 positions.
 
-#include <zip.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/zip_parts.h"
 
 namespace wordtest {
 
@@ -271,29 +271,19 @@ class Writer {
   long pos_ = 0;
 };
 
-inline void Add(zip_t* za, const char* name, const std::string& data) {
-  // libzip copies the buffer only when the archive is closed; keep each alive until then.
-  char* copy = static_cast<char*>(std::malloc(data.size()));
-  std::copy(data.begin(), data.end(), copy);
-  zip_source_t* src = zip_source_buffer(za, copy, data.size(), 1);
-  if (!src || zip_file_add(za, name, src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) std::abort();
-}
-
 }  // namespace bid_detail
 
 // Writes the bid to path (a native path) and returns what a reader must find in it.
 inline BidExpect WriteBidPackage(const std::filesystem::path& path, const BidShape& shape = {}) {
   BidExpect expect;
   std::string document = bid_detail::Writer(shape).Document(expect);
-  int error = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!za) std::abort();
-  bid_detail::Add(za, "[Content_Types].xml", bid_detail::kContentTypes);
-  bid_detail::Add(za, "_rels/.rels", bid_detail::kRels);
-  bid_detail::Add(za, "word/_rels/document.xml.rels", bid_detail::kDocumentRels);
-  bid_detail::Add(za, "word/document.xml", document);
-  bid_detail::Add(za, "word/styles.xml", bid_detail::Styles());
-  if (zip_close(za) != 0) std::abort();
+  const bool written = korvane::testing::WriteZipParts(
+      path, {{"[Content_Types].xml", bid_detail::kContentTypes},
+             {"_rels/.rels", bid_detail::kRels},
+             {"word/_rels/document.xml.rels", bid_detail::kDocumentRels},
+             {"word/document.xml", document},
+             {"word/styles.xml", bid_detail::Styles()}});
+  if (!written) std::abort();
   return expect;
 }
 

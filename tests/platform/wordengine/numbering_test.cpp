@@ -11,6 +11,7 @@
 #include "src/shell/ports/word/application.h"
 #include "src/shell/ports/word/range.h"
 #include "tests/support/temp_prefix.h"
+#include "tests/support/zip_parts.h"
 
 namespace {
 
@@ -128,14 +129,7 @@ void WritePackage(const std::filesystem::path& path, const std::vector<Para>& pa
       {"word/styles.xml", Styles()},
       {"word/numbering.xml", Numbering()},
   };
-  int error = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  ASSERT_NE(za, nullptr);
-  for (auto& [name, data] : parts) {
-    zip_source_t* src = zip_source_buffer(za, data.data(), data.size(), 0);
-    ASSERT_GE(zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8), 0);
-  }
-  ASSERT_EQ(zip_close(za), 0);
+  ASSERT_TRUE(korvane::testing::WriteZipParts(path, parts));
 }
 
 class Lists : public ::testing::Test {

@@ -22,6 +22,7 @@
 #include "platform/wordengine/pdf_render.h"
 #include "src/shell/ports/word/application.h"
 #include "tests/support/temp_prefix.h"
+#include "tests/support/zip_parts.h"
 
 namespace {
 
@@ -494,14 +495,7 @@ void WriteNumberedPackage(const fs::path& path) {
       {"word/styles.xml", styles},
       {"word/numbering.xml", numbering},
   };
-  int error = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  ASSERT_NE(za, nullptr);
-  for (const auto& [name, data] : parts) {
-    zip_source_t* src = zip_source_buffer(za, data.data(), data.size(), 0);
-    ASSERT_GE(zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8), 0);
-  }
-  ASSERT_EQ(zip_close(za), 0);
+  ASSERT_TRUE(korvane::testing::WriteZipParts(path, parts));
 }
 
 TEST_F(TableOfContentsTest, NumberedHeadingsKeepTheirNumbers) {

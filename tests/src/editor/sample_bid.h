@@ -9,14 +9,12 @@
 //
 // Shared by the editor's tests and the demo.
 
-#include <zip.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/support/zip_parts.h"
 
 namespace korvane::sample {
 
@@ -126,17 +124,6 @@ class Body {
   int next_id_ = 0;
 };
 
-inline void Add(zip_t* zip, const char* name, const std::string& text) {
-  // libzip keeps the buffer until the archive is closed: give it its own copy.
-  void* copy = std::malloc(text.size());
-  std::memcpy(copy, text.data(), text.size());
-  zip_source_t* source = zip_source_buffer(zip, copy, text.size(), 1);
-  if (!source || zip_file_add(zip, name, source, ZIP_FL_ENC_UTF_8) < 0) {
-    zip_source_free(source);
-    throw std::runtime_error(std::string("cannot add ") + name);
-  }
-}
-
 }  // namespace detail
 
 // Writes the bid as a .docx package at the native path `file`.
@@ -147,41 +134,35 @@ inline void WriteSampleBid(const std::filesystem::path& file,
   for (const auto& node : outline) body.Node(node, 1);
   std::filesystem::create_directories(file.parent_path());
   std::filesystem::remove(file);
-  int error = 0;
-  zip_t* zip = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!zip) throw std::runtime_error("cannot write " + file.string());
-  detail::Add(zip, "[Content_Types].xml",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-              "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-              "<Default Extension=\"rels\" "
-              "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-              "<Override PartName=\"/word/document.xml\" "
-              "ContentType=\"application/"
-              "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-              "<Override PartName=\"/word/styles.xml\" "
-              "ContentType=\"application/"
-              "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/></Types>");
-  detail::Add(
-      zip, "_rels/.rels",
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId1\" "
-      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-      "officeDocument\" Target=\"word/document.xml\"/></Relationships>");
-  detail::Add(
-      zip, "word/_rels/document.xml.rels",
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId1\" "
-      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-      "Target=\"styles.xml\"/></Relationships>");
-  detail::Add(zip, "word/document.xml", body.Document());
-  detail::Add(zip, "word/styles.xml", detail::Styles());
-  if (zip_close(zip) < 0) {
-    zip_discard(zip);
-    throw std::runtime_error("cannot write " + file.string());
-  }
+  const bool written = korvane::testing::WriteZipParts(
+      file,
+      {{"[Content_Types].xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/word/document.xml\" "
+        "ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+        "<Override PartName=\"/word/styles.xml\" "
+        "ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/></Types>"},
+       {"_rels/.rels",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+       {"word/_rels/document.xml.rels",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+        "Target=\"styles.xml\"/></Relationships>"},
+       {"word/document.xml", body.Document()},
+       {"word/styles.xml", detail::Styles()}});
+  if (!written) throw std::runtime_error("cannot write " + file.string());
 }
 
 }  // namespace korvane::sample
